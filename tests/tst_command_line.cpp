@@ -1,8 +1,161 @@
+#include <csignal>
+#include <functional>
+#include <tuple>
+
+#include <QMap>
+#include <QProcess>
 #include <QTest>
+
+#include <httplib.h>
+
+#include "loopback_site.h"
+#include "qt_transfer_component.h"
+#include "run_harness.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString password = u"pw-s3cret"_s;
+// A hit row as sites write it, cut to what the scan reads: ID, track and artist.
+const QString hitRow = u"<TR><TD><A HREF=\"?ID=%1\">%1</A><TD>000000>%2<BR><TD>000000>%3<BR><TD>000000>Album<BR>"_s;
+
+// A heading row, then the hit rows with a spacer row between each two.
+std::string resultPage(const QStringList& hits)
+{
+    return (u"<TABLE><TR>ID"_s + hits.join(u"<TR>-"_s)).toStdString();
+}
+
+// The real program as a script starts it, with no display of any kind and no settings but those the test names:
+// its exit status (-1 for a crash), stdout and stderr.
+std::tuple<int, QString, QString> tunedrop(const QStringList& arguments, const QString& configHome = {},
+                                           const std::function<void(QProcess&)>& whileRunning = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        environment.remove(name);
+    const QTemporaryDir nowhere;
+    environment.insert(u"XDG_CONFIG_HOME"_s, configHome.isEmpty() ? nowhere.path() : configHome);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + u"/../src/tunedrop"_s, arguments);
+    if (whileRunning)
+        whileRunning(process);
+    process.waitForFinished(-1);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
 
 class TestCommandLine : public QObject
 {
     Q_OBJECT
+
+private Q_SLOTS:
+    void runsEachCommand_data()
+    {
+        // CONFIG stands for the settings file, ADDR for the sites' address and CLOSED for a closed port's.
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QStringList>("out");
+        // All of stderr; after bad usage only its first line, which the usage text follows.
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("status");
+        const auto row = [](const char* name, const QString& arguments, const QStringList& out, const QString& err,
+                            int status) { QTest::newRow(name) << arguments << out << err << status; };
+        const QString two = u"2\t201\tOther\tArtist\tAlbum"_s;
+        const QString failed = u"site 3 (Three): no answer (connection refused)\n"_s;
+        const QString hit = u"{\"album\":\"Album\",\"artist\":\"%1\",\"id\":\"%2\",\"site\":%3,\"siteName\":\"%4\","
+                            u"\"track\":\"%5\"}"_s;
+        const QString summary = u"{\"hits\":%1,\"outcome\":\"%2\",\"reason\":\"%3\",\"site\":%4,\"siteName\":\"%5\"}"_s;
+        row("text: markup and é as given, tab and line breaks escaped", u"search --config CONFIG x"_s,
+            {u"1\t7\t<b>Bold</b> &amp; é\tTab\\there\\\\CR\\r\\nLF\tAlbum"_s, two}, failed, 1);
+        row("json: each hit, then its site's summary", u"search --json x --config CONFIG"_s,
+            {hit.arg(u"Tab\\there\\\\CR\\r\\nLF"_s, u"7"_s, u"1"_s, u"One"_s, u"<b>Bold</b> &amp; é"_s),
+             summary.arg(u"1"_s, u"answered"_s, QString(), u"1"_s, u"One"_s),
+             hit.arg(u"Artist"_s, u"201"_s, u"2"_s, u"Two"_s, u"Other"_s),
+             summary.arg(u"1"_s, u"answered"_s, QString(), u"2"_s, u"Two"_s),
+             summary.arg(u"0"_s, u"failed"_s, u"no answer (connection refused)"_s, u"3"_s, u"Three"_s)},
+            failed, 1);
+        row("--site asks that site alone", u"search --config CONFIG --site 2 x"_s, {two}, {}, 0);
+        row("51 hits at most", u"search --config CONFIG --site 5 x"_s, QStringList(51, u"5\t9\tTrack\tArtist\tAlbum"_s),
+            {}, 0);
+        row("details with an account holding @ : / #", u"details --config CONFIG --site 1 101"_s,
+            {u"ftp://a%40b%3Ac:p%2Fw%231%3A%40@files.example/mp3/x.mp3"_s}, {}, 0);
+        row("details without an FTP link", u"details --config CONFIG --site 2 201"_s, {},
+            u"site 2 (Two): details of 201: no FTP link on the details page\n"_s, 1);
+        row("sites from the user's own settings, without passwords", u"sites"_s,
+            {u"1\tOne\tADDR\t/one/\ta@b:c"_s, u"2\tTwo\tADDR\t/two/\tbob"_s, u"3\tThree\tCLOSED\t/\t"_s,
+             u"5\tFive\tADDR\t/five/\t"_s},
+            {}, 0);
+        row("unknown command", u"play x"_s, {}, u"tunedrop: unknown command: play"_s, 2);
+        row("unknown option", u"search --loud x"_s, {}, u"tunedrop: Unknown option 'loud'."_s, 2);
+        row("search without words", u"search"_s, {}, u"tunedrop: search needs the words to search for"_s, 2);
+        row("no such site", u"search --site 6 x"_s, {}, u"tunedrop: --site takes a site number from 1 to 5"_s, 2);
+        row("a missing settings file", u"sites --config none"_s, {}, u"tunedrop: cannot read the settings file none"_s,
+            2);
+    }
+
+    void runsEachCommand()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QStringList, out);
+        QFETCH(QString, err);
+        QFETCH(int, status);
+        const QMap<std::string, std::string> pages{
+            {"POST /one/search.asp",
+             resultPage({hitRow.arg(u"7"_s, u"<b>Bold</b> &amp; é"_s, u"Tab\there\\CR\r\nLF"_s)})},
+            {"GET /one/mp3info.asp?ID=101", "<a href=\"x\">Back</a><a href=\"ftp://:@files.example/mp3/x.mp3\">"},
+            {"POST /two/search.asp", resultPage({hitRow.arg(u"201"_s, u"Other"_s, u"Artist"_s)})},
+            {"POST /five/search.asp", resultPage(QStringList(60, hitRow.arg(u"9"_s, u"Track"_s, u"Artist"_s)))}};
+        LoopbackSite site;
+        site.setHandler([&](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(pages.value(request.method + ' ' + request.target), "text/html; charset=utf-8");
+        });
+        TemporarySettings settings;
+        const QString closed = LoopbackSite().address();
+        settings.setSite(1, u"One"_s, site.address(), u"/one/"_s, u"a@b:c"_s, u"p/w#1:@"_s);
+        settings.setSite(2, u"Two"_s, site.address(), u"/two/"_s, u"bob"_s, password);
+        settings.setSite(3, u"Three"_s, closed, u"/"_s, {}, password);
+        settings.setSite(5, u"Five"_s, site.address(), u"/five/"_s);
+        QString expected = out.isEmpty() ? QString() : out.join(u'\n') + u'\n';
+        expected.replace(u"ADDR"_s, site.address()).replace(u"CLOSED"_s, closed);
+        // These settings are the user's own only where no --config names them, so --config must be heeded.
+        const QStringList words = arguments.replace(u"CONFIG"_s, settings.fileName()).split(u' ');
+        const auto [ranStatus, ranOut, ranErr] =
+            tunedrop(words, words.contains(u"--config"_s) ? QString() : settings.folder());
+        QCOMPARE(ranOut, expected);
+        QCOMPARE(ranErr.section(u'\n', 0, status == 2 ? 0 : -1), err);
+        QCOMPARE(ranStatus, status);
+        QVERIFY(!ranOut.contains(password) && !ranErr.contains(password));
+    }
+
+    // The words keep the window's rules: words 2, 4, ... are dropped, and each is percent-encoded.
+    void searchSendsTheWindowsRequestAndEndsOnCtrlC()
+    {
+        const QStringList words = u"café R&B=1+2 and the night"_s.split(u' ');
+        LoopbackSite site;
+        site.answerWith(resultPage({}));
+        QtTransferComponent transfer;
+        RunHarness window(transfer);
+        window.settings.setSite(1, u"One"_s, site.address());
+        window.search(words.join(u' '));
+        site.hold();
+        const auto [status, out, err] = tunedrop(
+            QStringList{u"search"_s, u"--config"_s, window.settings.fileName()} + words, {}, [&](QProcess& process) {
+                QTRY_VERIFY_WITH_TIMEOUT(site.requestCount() == 2, 60'000);
+                ::kill(pid_t(process.processId()), SIGINT);
+            });
+        QCOMPARE(status, 130);
+        // A run that went on after Ctrl+C would report the site's time-out.
+        QCOMPARE(out + err, QString());
+        const std::vector<LoopbackSite::Recorded> sent = site.requests();
+        const auto bytes = [](const LoopbackSite::Recorded& r) {
+            return std::tie(r.method, r.target, r.body, r.contentType, r.referer);
+        };
+        QVERIFY(bytes(sent.at(1)) == bytes(sent.at(0)));
+        QCOMPARE(QString::fromStdString(sent.at(1).body), u"album=caf%C3%A9+R%26B%3D1%2B2+the&Sort=ID"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)
