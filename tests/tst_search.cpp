@@ -2,7 +2,6 @@
 #include "harness.h"
 #include "marker_split.h"
 
-using Answer = RunListener::Answer;
 using Canned = CannedTransfer::Answer;
 using Text = std::optional<QString>;
 
@@ -95,10 +94,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, pane);
         const HitRow hit = cutHitRow(text);
-        QCOMPARE(hit.paneText(), pane);
-        // Only a complete row is offered, its pane text less the line end as the prompt.
-        QCOMPARE(hit.isComplete() ? hit.promptText() + u"\r\n"_s : QString(),
-                 pane.endsWith(u"\r\n"_s) ? pane : QString());
+        // The fields shown as the pane lists them: each followed by a tab, a complete row's last by its line end.
+        const QString shown =
+            hit.fields.isEmpty() ? QString() : hit.promptText() + (hit.isComplete() ? u"\r\n"_s : u"\t"_s);
+        QCOMPARE(shown, pane);
     }
 
     void sendsWordsOneTwoFourAndSoOn_data()
@@ -169,23 +168,26 @@ private Q_SLOTS:
     // is one, lists 201. Pages in charsets that keep ASCII bytes are cut as bytes, others decoded whole.
     void scansEachPageAndFetchesWantedDetails_data()
     {
+        using Kind = RunEvent::Kind;
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<bool>("withSiteTwo");
-        // Every prompt text, details request, FTP URL and site summary, in order.
-        QTest::addColumn<QStringList>("shown");
-        QTest::addColumn<QString>("pane");
+        // Every row listed and asked about, details request, FTP URL and site summary, in order.
+        QTest::addColumn<QList<RunEvent>>("events");
         QTest::addColumn<QByteArray>("charset");
 
         const QString pair = resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s)});
         const QString back = u"<a href=\"search.asp\">Back</a>"_s;
         const QString ftp = u"<a href=\"ftp://:@files.example/mp3/01 - One.mp3\">Get it</a>"_s;
-        const QString one = u"101\tOne\tArtist\tAlbum"_s, two = u"102\tTwo\tArtist\tAlbum"_s;
-        const QString other = u"201\tOther\tArtist\tAlbum"_s, crlf = u"\r\n"_s;
-        const QString url = u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s;
-        const QString get = u"GET http://one/mp3/mp3info.asp?ID="_s;
-        const QString heading = u"ID\tTrack\tArtist\tAlbum\r\n"_s, status = u"Getting Information...\r\n"_s;
+        const auto one = listedAndAsked(u"101\tOne\tArtist\tAlbum"_s),
+                   two = listedAndAsked(u"102\tTwo\tArtist\tAlbum"_s);
+        const auto other = listedAndAsked(u"201\tOther\tArtist\tAlbum"_s);
+        const RunEvent url{Kind::FtpUrl, u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s};
+        const auto get = [](const char* id) {
+            return RunEvent{Kind::Sent, u"GET http://one/mp3/mp3info.asp?ID="_s + QLatin1StringView(id)};
+        };
+        const auto ended = [](const QString& summary) { return RunEvent{Kind::SiteEnded, summary}; };
         const QList<Answer> none;
         const QByteArray utf8 = "UTF-8";
 
@@ -193,31 +195,30 @@ private Q_SLOTS:
         QTest::newRow("two hits, No twice, then a row that does not fit")
             << resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s),
                            hit(u"103"_s, u"Three"_s).replace(cell(u"Artist"_s), u"<TD>"_s), hit(u"104"_s, u"Four"_s)})
-            << back + ftp << none << false << QStringList{one, two, u"One: 2 hits"_s}
-            << heading + one + crlf + two + crlf + u"103\tThree\t"_s << utf8;
+            << back + ftp << none << false
+            << one + two + QList<RunEvent>{{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} << utf8;
         QTest::newRow("Cancel ends only site 1's scan")
             << pair << back + ftp << QList<Answer>{Answer::Cancel} << true
-            << QStringList{one, u"One: cancelled"_s, other, u"Two: 1 hit"_s} << heading + other + crlf << utf8;
+            << one + QList{ended(u"One: cancelled"_s)} + other + QList{ended(u"Two: 1 hit"_s)} << utf8;
         // The details page has rows of its own; the scan goes on over the result page's rows all the same.
         QTest::newRow("Yes twice, details with rows of their own")
             << pair << resultPage({hit(u"999"_s, u"Wrong"_s), hit(u"998"_s, u"Wrong"_s)}) + back + ftp + back
             << QList<Answer>{Answer::Yes, Answer::Yes} << false
-            << QStringList{one, get + u"101"_s, url, two, get + u"102"_s, url, u"One: 2 hits"_s}
-            << heading + one + crlf + status + two + crlf + status << utf8;
+            << one + QList{get("101"), url} + two + QList{get("102"), url, ended(u"One: 2 hits"_s)} << utf8;
         QTest::newRow("a failed details step ends the scan, the run goes on")
             << pair << ftp + back << QList<Answer>{Answer::Yes} << true
-            << QStringList{one, get + u"101"_s, u"One: details of 101: no FTP link on the details page"_s, other,
-                           u"Two: 1 hit"_s}
-            << heading + other + crlf << utf8;
+            << one + QList{get("101"), ended(u"One: details of 101: no FTP link on the details page"_s)} + other +
+                   QList{ended(u"Two: 1 hit"_s)}
+            << utf8;
         const QString cut = u"1\t"_s + QString(1024, u'x') + u"\u2026\tArtist\tAlbum"_s;
         QTest::newRow("a giant field is shown cut")
             << resultPage({hit(u"1"_s, QString(50'000'000, u'x'))}) << back << none << false
-            << QStringList{cut, u"One: 1 hit"_s} << heading + cut + crlf << utf8;
+            << listedAndAsked(cut) + QList{ended(u"One: 1 hit"_s)} << utf8;
         const QString accented = u"7\tCafé €\tÆrø\tAlbum"_s;
         for (const char* charset : {"UTF-8", "windows-1252", "ISO-8859-15", "UTF-16LE"})
             QTest::addRow("a page in %s", charset)
                 << resultPage({hit(u"7"_s, u"Café €"_s, u"Ærø"_s)}) << back << none << false
-                << QStringList{accented, u"One: 1 hit"_s} << heading + accented + crlf << QByteArray(charset);
+                << listedAndAsked(accented) + QList{ended(u"One: 1 hit"_s)} << QByteArray(charset);
     }
 
     void scansEachPageAndFetchesWantedDetails()
@@ -226,8 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, details);
         QFETCH(QList<Answer>, answers);
         QFETCH(bool, withSiteTwo);
-        QFETCH(QStringList, shown);
-        QFETCH(QString, pane);
+        QFETCH(QList<RunEvent>, events);
         QFETCH(QByteArray, charset);
         RunHarness<CannedTransfer> harness;
         harness.transfer.answer = [&](const CannedTransfer::Request& request) {
@@ -236,7 +236,8 @@ private Q_SLOTS:
                                                          : Canned{page, {}, charset};
             // A details request is a GET with the Referer alone and no body.
             const bool plain = !request.body && request.headerBlock == u"Referer: Quillfen's MP3 Client"_s;
-            harness.listener.shown << request.method + u' ' + request.url + (plain ? u""_s : u" with more"_s);
+            harness.listener.events.append(
+                {RunEvent::Kind::Sent, request.method + u' ' + request.url + (plain ? u""_s : u" with more"_s)});
             return Canned{details};
         };
         harness.settings.setSite(1, u"One"_s, u"one"_s, u"/mp3/"_s, u"ann"_s, u"pw42"_s);
@@ -245,8 +246,7 @@ private Q_SLOTS:
         harness.listener.answers = answers;
 
         harness.summaries(u"x"_s);
-        QCOMPARE(harness.listener.shown, shown);
-        QCOMPARE(harness.listener.results, pane);
+        QCOMPARE(harness.listener.events, events);
     }
 
     // Site n's record holds address sn, path /pn/, user un and password pn, unless it is the one without an address.
@@ -303,19 +303,18 @@ private Q_SLOTS:
             QTest::newRow(name) << address << path << error << shown + two;
         };
         const auto refused = [&](const QString& why) {
-            return QStringList{u"One: not a usable address (%1)"_s.arg(why)};
+            return QStringList{u"One: not a usable address (%1; set it in Options)"_s.arg(why)};
         };
         const QStringList badPath{u"One: not a usable path (set it in Options)"_s};
         row("bare host and port", u"h:81"_s, {url, u"One: 0 hits"_s});
         row("http://", u"http://h:81"_s, {url, u"One: 0 hits"_s});
         row("https://", u"https://h"_s, {u"https://h/mp3/search.asp"_s, u"One: 0 hits"_s});
         row("scheme in capitals", u"HTTPS://h:8443"_s, {u"https://h:8443/mp3/search.asp"_s, u"One: 0 hits"_s});
-        row("an account", u"https://ann:pw@h"_s,
-            refused(u"an account in it; set the user name and password in Options"_s));
+        row("an account", u"https://ann:pw@h"_s, refused(u"an account in it"_s));
         row("another scheme", u"ftp://h"_s, refused(u"only http:// and https:// addresses are used"_s));
         row("a space", u"h :81"_s, refused(u"white space in it"_s));
         row("a control character", u"h\u0001:81"_s, refused(u"white space in it"_s));
-        row("a path", u"http://h/mp3"_s, refused(u"a path in it; set the path in Options"_s));
+        row("a path", u"http://h/mp3"_s, refused(u"a path in it"_s));
         row("a port out of range", u"localhost:99999"_s, refused(u"a port out of range"_s));
         row("a path naming another host", u"h:81"_s, badPath, {}, u"@127.0.0.1:9031/"_s);
         row("a path of another host", u"h:81"_s, badPath, {}, u"//127.0.0.1:9031/"_s);
@@ -335,14 +334,17 @@ private Q_SLOTS:
         QFETCH(std::optional<TransferError>, error);
         QFETCH(QStringList, shown);
         RunHarness<CannedTransfer> harness;
+        QStringList asked;
         harness.transfer.answer = [&](const CannedTransfer::Request& request) {
-            harness.listener.shown << request.url;
+            asked << request.url;
             return request.url.contains(u"//two/"_s) ? Canned{} : Canned{{}, error};
         };
         harness.settings.setSite(1, u"One"_s, address, path);
         harness.settings.setSite(2, u"Two"_s, u"two"_s);
-        harness.summaries(u"x"_s);
-        QCOMPARE(harness.listener.shown, shown);
+        const QStringList summaries = harness.summaries(u"x"_s);
+        // Each site's request, if one was sent, then its summary.
+        QCOMPARE(asked.mid(0, asked.size() - 1) + summaries.mid(0, 1) + asked.mid(asked.size() - 1) + summaries.mid(1),
+                 shown);
     }
 };
 
