@@ -2,7 +2,6 @@
 #include "harness.h"
 #include "marker_split.h"
 
-using Answer = RunListener::Answer;
 using Canned = CannedTransfer::Answer;
 using Text = std::optional<QString>;
 
@@ -88,6 +87,10 @@ private Q_SLOTS:
         QTest::newRow("1,024 characters shown whole, more cut")
             << row({id, cell(longest), cell(longest + u'y'), v4})
             << u"7\t"_s + longest + u'\t' + longest + u"\u2026\tv4\r\n"_s;
+        const QString emoji = u"\U0001F600"_s, emojis = longest.chopped(1) + emoji;
+        QTest::newRow("cut at 1,024 characters, never inside a surrogate pair")
+            << row({id, cell(emojis), cell(emojis + emoji), v4})
+            << u"7\t"_s + emojis + u'\t' + emojis + u"\u2026\tv4\r\n"_s;
     }
 
     void cutsHitFieldsAsFarAsTheRowFits()
@@ -95,29 +98,30 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, pane);
         const HitRow hit = cutHitRow(text);
-        QCOMPARE(hit.paneText(), pane);
-        // Only a complete row is offered, its pane text less the line end as the prompt.
-        QCOMPARE(hit.isComplete() ? hit.promptText() + u"\r\n"_s : QString(),
-                 pane.endsWith(u"\r\n"_s) ? pane : QString());
+        // The fields shown as the pane lists them: each followed by a tab, a complete row's last by its line end.
+        const QString shown =
+            hit.fields.isEmpty() ? QString() : hit.promptText() + (hit.isComplete() ? u"\r\n"_s : u"\t"_s);
+        QCOMPARE(shown, pane);
     }
 
-    void sendsWordsOneTwoFourAndSoOn_data()
+    void sendsTheFirstTwentyWords_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Text>("keywords");
-        QTest::newRow("skips the third of four") << u"Miles Davis Kind Blue"_s << Text(u"Miles+Davis+Blue"_s);
-        QTest::newRow("double space yields an empty word") << u"alpha  beta"_s << Text(u"alpha+"_s);
-        QTest::newRow("leading space yields an empty first word") << u" a b"_s << Text(u"+a"_s);
-        QTest::newRow("only a space separates words") << u"a\tb c"_s << Text(u"a%09b+c"_s);
-        QTest::newRow("word 19 is the last one sent")
-            << u"w0 w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 w21"_s
-            << Text(u"w0+w1+w3+w5+w7+w9+w11+w13+w15+w17+w19"_s);
+        QStringList words;
+        for (int word = 0; word < 25; ++word)
+            words.append(u"w%1"_s.arg(word));
+        QTest::newRow("every word") << u"Miles Davis Kind Blue"_s << Text(u"Miles+Davis+Kind+Blue"_s);
+        QTest::newRow("a run of white space is one cut")
+            << u" \talpha  beta\n\u00a0gamma "_s << Text(u"alpha+beta+gamma"_s);
+        QTest::newRow("20 words of 25") << words.join(u' ') << Text(words.first(20).join(u'+'));
         QTest::newRow("each word percent-encoded, as UTF-8")
-            << u"AC&DC C++ x 100% y Bj\u00f6rk"_s << Text(u"AC%26DC+C%2B%2B+100%25+Bj%C3%B6rk"_s);
+            << u"AC&DC C++ x 100% Bj\u00f6rk"_s << Text(u"AC%26DC+C%2B%2B+x+100%25+Bj%C3%B6rk"_s);
         QTest::newRow("empty text sends nothing") << u""_s << Text();
+        QTest::newRow("white space alone sends nothing") << u" \t "_s << Text();
     }
 
-    void sendsWordsOneTwoFourAndSoOn()
+    void sendsTheFirstTwentyWords()
     {
         QFETCH(QString, typed);
         QFETCH(Text, keywords);
@@ -135,7 +139,10 @@ private Q_SLOTS:
         QTest::newRow("FTP link second of three") << u"href=\"x\"href=\"ftp://:@h\"href=\"y\""_s << Text(url + u"h"_s);
         QTest::newRow("text before ftp://:@ dropped") << u"href=\"x\"href=\"x ftp://:@h\""_s << Text(url + u"h"_s);
         QTest::newRow("ftp://:@ twice") << link(u"hftp://:@g"_s) << Text(url + u"h"_s);
-        QTest::newRow("link is exactly ftp://:@") << link({}) << Text(url);
+        QTest::newRow("link is exactly ftp://:@, no host") << link({}) << Text();
+        QTest::newRow("no host before the path") << link(u"/etc/passwd"_s) << Text();
+        QTest::newRow("a port without a host") << link(u":21/x.mp3"_s) << Text();
+        QTest::newRow("a backslash") << link(u"h/a\\b"_s) << Text();
         QTest::newRow("only one link") << u"href=\"ftp://:@h\""_s << Text();
         QTest::newRow("third link not looked at") << u"href=\"x\"href=\"y\"href=\"ftp://:@h\""_s << Text();
         QTest::newRow("HREF= and href=' are no links") << u"href=\"x\"HREF=\"ftp://:@h\"href='ftp://:@h'"_s << Text();
@@ -148,12 +155,19 @@ private Q_SLOTS:
         QTest::newRow("2,049 characters") << link(u"h/"_s + QString(2047, u'a')) << Text();
         QTest::newRow("@ before the first /") << link(u"good.example:21@evil.example/x.mp3"_s) << Text();
         QTest::newRow("@ and no / at all") << link(u"good@evil"_s) << Text();
-        // Every character of the refused ranges, and those just outside the bidi ones.
-        for (const auto& [first, last] : {std::pair(0x00, 0x1F), {0x7F, 0x9F}, {0x202A, 0x202E}, {0x2066, 0x2069}})
-            for (char16_t c = first; c <= last; ++c)
-                QTest::addRow("U+%04X", unsigned(c)) << link(u"h/a"_s + QChar(c)) << Text();
-        for (const char16_t c : {0x2029, 0x202F, 0x2065, 0x206A})
-            QTest::addRow("U+%04X", unsigned(c)) << link(u"h/a"_s + QChar(c)) << Text(url + u"h/a"_s + QChar(c));
+        const auto character = [](char32_t c) { return c > 0xFFFF ? QString::fromUcs4(&c, 1) : QChar(char16_t(c)); };
+        // The ends of each refused range: controls; format characters (soft hyphen, ALM, zero-width space, LRM, RLM,
+        // bidi controls, BOM, the interlinear annotation marks, tags); line and paragraph separators; the blank
+        // Hangul fillers; lone surrogates; private use; unassigned.
+        for (const char32_t c :
+             {0x00,   0x1F,   0x7F,   0x9F,   0xAD,   0x61C,   0x200B,   0x200E, 0x200F, 0x202A, 0x202E,
+              0x2066, 0x2069, 0xFEFF, 0xFFF9, 0xFFFB, 0xE0001, 0xE007F,  0x2028, 0x2029, 0x115F, 0x1160,
+              0x3164, 0xFFA0, 0xD800, 0xDFFF, 0xE000, 0xF8FF,  0x10FFFD, 0x378,  0x2065, 0xFFFF})
+            QTest::addRow("U+%04X", unsigned(c)) << link(u"h/a"_s + character(c)) << Text();
+        // Their neighbours, which show as what they are.
+        for (const char32_t c : {0x20, 0x7E, 0xA0, 0x1161, 0x202F, 0x3165, 0xFFFC, 0x1F600})
+            QTest::addRow("U+%04X", unsigned(c))
+                << link(u"h/a"_s + character(c)) << Text(url + u"h/a"_s + character(c));
     }
 
     void buildsTheFtpUrlFromTheDetailsPage()
@@ -169,23 +183,26 @@ private Q_SLOTS:
     // is one, lists 201. Pages in charsets that keep ASCII bytes are cut as bytes, others decoded whole.
     void scansEachPageAndFetchesWantedDetails_data()
     {
+        using Kind = RunEvent::Kind;
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<bool>("withSiteTwo");
-        // Every prompt text, details request, FTP URL and site summary, in order.
-        QTest::addColumn<QStringList>("shown");
-        QTest::addColumn<QString>("pane");
+        // Every row listed and asked about, details request, FTP URL and site summary, in order.
+        QTest::addColumn<QList<RunEvent>>("events");
         QTest::addColumn<QByteArray>("charset");
 
         const QString pair = resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s)});
         const QString back = u"<a href=\"search.asp\">Back</a>"_s;
         const QString ftp = u"<a href=\"ftp://:@files.example/mp3/01 - One.mp3\">Get it</a>"_s;
-        const QString one = u"101\tOne\tArtist\tAlbum"_s, two = u"102\tTwo\tArtist\tAlbum"_s;
-        const QString other = u"201\tOther\tArtist\tAlbum"_s, crlf = u"\r\n"_s;
-        const QString url = u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s;
-        const QString get = u"GET http://one/mp3/mp3info.asp?ID="_s;
-        const QString heading = u"ID\tTrack\tArtist\tAlbum\r\n"_s, status = u"Getting Information...\r\n"_s;
+        const auto one = listedAndAsked(u"101\tOne\tArtist\tAlbum"_s),
+                   two = listedAndAsked(u"102\tTwo\tArtist\tAlbum"_s);
+        const auto other = listedAndAsked(u"201\tOther\tArtist\tAlbum"_s);
+        const RunEvent url{Kind::FtpUrl, u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s};
+        const auto get = [](const char* id) {
+            return RunEvent{Kind::Sent, u"GET http://one/mp3/mp3info.asp?ID="_s + QLatin1StringView(id)};
+        };
+        const auto ended = [](const QString& summary) { return RunEvent{Kind::SiteEnded, summary}; };
         const QList<Answer> none;
         const QByteArray utf8 = "UTF-8";
 
@@ -193,31 +210,30 @@ private Q_SLOTS:
         QTest::newRow("two hits, No twice, then a row that does not fit")
             << resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s),
                            hit(u"103"_s, u"Three"_s).replace(cell(u"Artist"_s), u"<TD>"_s), hit(u"104"_s, u"Four"_s)})
-            << back + ftp << none << false << QStringList{one, two, u"One: 2 hits"_s}
-            << heading + one + crlf + two + crlf + u"103\tThree\t"_s << utf8;
+            << back + ftp << none << false
+            << one + two + QList<RunEvent>{{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} << utf8;
         QTest::newRow("Cancel ends only site 1's scan")
             << pair << back + ftp << QList<Answer>{Answer::Cancel} << true
-            << QStringList{one, u"One: cancelled"_s, other, u"Two: 1 hit"_s} << heading + other + crlf << utf8;
+            << one + QList{ended(u"One: cancelled"_s)} + other + QList{ended(u"Two: 1 hit"_s)} << utf8;
         // The details page has rows of its own; the scan goes on over the result page's rows all the same.
         QTest::newRow("Yes twice, details with rows of their own")
             << pair << resultPage({hit(u"999"_s, u"Wrong"_s), hit(u"998"_s, u"Wrong"_s)}) + back + ftp + back
             << QList<Answer>{Answer::Yes, Answer::Yes} << false
-            << QStringList{one, get + u"101"_s, url, two, get + u"102"_s, url, u"One: 2 hits"_s}
-            << heading + one + crlf + status + two + crlf + status << utf8;
+            << one + QList{get("101"), url} + two + QList{get("102"), url, ended(u"One: 2 hits"_s)} << utf8;
         QTest::newRow("a failed details step ends the scan, the run goes on")
             << pair << ftp + back << QList<Answer>{Answer::Yes} << true
-            << QStringList{one, get + u"101"_s, u"One: details of 101: no FTP link on the details page"_s, other,
-                           u"Two: 1 hit"_s}
-            << heading + other + crlf << utf8;
+            << one + QList{get("101"), ended(u"One: details of 101: no FTP link on the details page"_s)} + other +
+                   QList{ended(u"Two: 1 hit"_s)}
+            << utf8;
         const QString cut = u"1\t"_s + QString(1024, u'x') + u"\u2026\tArtist\tAlbum"_s;
         QTest::newRow("a giant field is shown cut")
             << resultPage({hit(u"1"_s, QString(50'000'000, u'x'))}) << back << none << false
-            << QStringList{cut, u"One: 1 hit"_s} << heading + cut + crlf << utf8;
+            << listedAndAsked(cut) + QList{ended(u"One: 1 hit"_s)} << utf8;
         const QString accented = u"7\tCafé €\tÆrø\tAlbum"_s;
         for (const char* charset : {"UTF-8", "windows-1252", "ISO-8859-15", "UTF-16LE"})
             QTest::addRow("a page in %s", charset)
                 << resultPage({hit(u"7"_s, u"Café €"_s, u"Ærø"_s)}) << back << none << false
-                << QStringList{accented, u"One: 1 hit"_s} << heading + accented + crlf << QByteArray(charset);
+                << listedAndAsked(accented) + QList{ended(u"One: 1 hit"_s)} << QByteArray(charset);
     }
 
     void scansEachPageAndFetchesWantedDetails()
@@ -226,8 +242,7 @@ private Q_SLOTS:
         QFETCH(QString, details);
         QFETCH(QList<Answer>, answers);
         QFETCH(bool, withSiteTwo);
-        QFETCH(QStringList, shown);
-        QFETCH(QString, pane);
+        QFETCH(QList<RunEvent>, events);
         QFETCH(QByteArray, charset);
         RunHarness<CannedTransfer> harness;
         harness.transfer.answer = [&](const CannedTransfer::Request& request) {
@@ -236,7 +251,8 @@ private Q_SLOTS:
                                                          : Canned{page, {}, charset};
             // A details request is a GET with the Referer alone and no body.
             const bool plain = !request.body && request.headerBlock == u"Referer: Quillfen's MP3 Client"_s;
-            harness.listener.shown << request.method + u' ' + request.url + (plain ? u""_s : u" with more"_s);
+            harness.listener.events.append(
+                {RunEvent::Kind::Sent, request.method + u' ' + request.url + (plain ? u""_s : u" with more"_s)});
             return Canned{details};
         };
         harness.settings.setSite(1, u"One"_s, u"one"_s, u"/mp3/"_s, u"ann"_s, u"pw42"_s);
@@ -245,8 +261,23 @@ private Q_SLOTS:
         harness.listener.answers = answers;
 
         harness.summaries(u"x"_s);
-        QCOMPARE(harness.listener.shown, shown);
-        QCOMPARE(harness.listener.results, pane);
+        QCOMPARE(harness.listener.events, events);
+    }
+
+    // The line a failed site leaves on standard error holds what the site and the settings file wrote, escaped and
+    // cut, so that it can neither work the terminal nor run to megabytes.
+    void logsAFailedSiteVisiblyAndCut()
+    {
+        RunHarness<CannedTransfer> harness;
+        const QString id = u"\x1b]0;T\x07"_s + QString(1000, u'x');
+        harness.transfer.answer = [&](const CannedTransfer::Request& request) {
+            return Canned{request.method == u"POST"_s ? resultPage({hit(id, u"T"_s)}) : QString()};
+        };
+        harness.settings.setSite(1, u"One\x1b[2J"_s, u"one"_s);
+        harness.listener.answers = {Answer::Yes};
+        const QString line = u"site 1 (One\\x1b[2J): details of \\x1b]0;T\\x07"_s + id.mid(6) + u": no FT\u2026"_s;
+        QTest::ignoreMessage(QtWarningMsg, line.toUtf8().constData());
+        harness.summaries(u"x"_s);
     }
 
     // Site n's record holds address sn, path /pn/, user un and password pn, unless it is the one without an address.
@@ -303,19 +334,18 @@ private Q_SLOTS:
             QTest::newRow(name) << address << path << error << shown + two;
         };
         const auto refused = [&](const QString& why) {
-            return QStringList{u"One: not a usable address (%1)"_s.arg(why)};
+            return QStringList{u"One: not a usable address (%1; set it in Options)"_s.arg(why)};
         };
         const QStringList badPath{u"One: not a usable path (set it in Options)"_s};
         row("bare host and port", u"h:81"_s, {url, u"One: 0 hits"_s});
         row("http://", u"http://h:81"_s, {url, u"One: 0 hits"_s});
         row("https://", u"https://h"_s, {u"https://h/mp3/search.asp"_s, u"One: 0 hits"_s});
         row("scheme in capitals", u"HTTPS://h:8443"_s, {u"https://h:8443/mp3/search.asp"_s, u"One: 0 hits"_s});
-        row("an account", u"https://ann:pw@h"_s,
-            refused(u"an account in it; set the user name and password in Options"_s));
+        row("an account", u"https://ann:pw@h"_s, refused(u"an account in it"_s));
         row("another scheme", u"ftp://h"_s, refused(u"only http:// and https:// addresses are used"_s));
         row("a space", u"h :81"_s, refused(u"white space in it"_s));
         row("a control character", u"h\u0001:81"_s, refused(u"white space in it"_s));
-        row("a path", u"http://h/mp3"_s, refused(u"a path in it; set the path in Options"_s));
+        row("a path", u"http://h/mp3"_s, refused(u"a path in it"_s));
         row("a port out of range", u"localhost:99999"_s, refused(u"a port out of range"_s));
         row("a path naming another host", u"h:81"_s, badPath, {}, u"@127.0.0.1:9031/"_s);
         row("a path of another host", u"h:81"_s, badPath, {}, u"//127.0.0.1:9031/"_s);
@@ -335,14 +365,17 @@ private Q_SLOTS:
         QFETCH(std::optional<TransferError>, error);
         QFETCH(QStringList, shown);
         RunHarness<CannedTransfer> harness;
+        QStringList asked;
         harness.transfer.answer = [&](const CannedTransfer::Request& request) {
-            harness.listener.shown << request.url;
+            asked << request.url;
             return request.url.contains(u"//two/"_s) ? Canned{} : Canned{{}, error};
         };
         harness.settings.setSite(1, u"One"_s, address, path);
         harness.settings.setSite(2, u"Two"_s, u"two"_s);
-        harness.summaries(u"x"_s);
-        QCOMPARE(harness.listener.shown, shown);
+        const QStringList summaries = harness.summaries(u"x"_s);
+        // Each site's request, if one was sent, then its summary.
+        QCOMPARE(asked.mid(0, asked.size() - 1) + summaries.mid(0, 1) + asked.mid(asked.size() - 1) + summaries.mid(1),
+                 shown);
     }
 };
 
