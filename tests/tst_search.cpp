@@ -179,8 +179,9 @@ private Q_SLOTS:
         QCOMPARE(rest && isUsableLinkRest(*rest) ? Text(ftpUrl(user, password, *rest)) : Text(), url);
     }
 
-    // Site 1 (account ann, pw42) answers `page`, written in `charset`, and for any track `details`; site 2, when there
-    // is one, lists 201. Pages in charsets that keep ASCII bytes are cut as bytes, others decoded whole.
+    // Site 1 (account ann, pw42) answers `page`, written in `charset`, and for any track `details` (an empty one
+    // stands for a refused connection); site 2 (bob, pw2), when there is one, lists 201. Pages in charsets that keep
+    // ASCII bytes are cut as bytes, others decoded whole.
     void scansEachPageAndFetchesWantedDetails_data()
     {
         using Kind = RunEvent::Kind;
@@ -199,8 +200,8 @@ private Q_SLOTS:
                    two = listedAndAsked(u"102\tTwo\tArtist\tAlbum"_s);
         const auto other = listedAndAsked(u"201\tOther\tArtist\tAlbum"_s);
         const RunEvent url{Kind::FtpUrl, u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s};
-        const auto get = [](const char* id) {
-            return RunEvent{Kind::Sent, u"GET http://one/mp3/mp3info.asp?ID="_s + QLatin1StringView(id)};
+        const auto get = [](const char* id, const QString& site = u"one"_s) {
+            return RunEvent{Kind::Sent, u"GET http://%1/mp3/mp3info.asp?ID=%2"_s.arg(site, QLatin1StringView(id))};
         };
         const auto ended = [](const QString& summary) { return RunEvent{Kind::SiteEnded, summary}; };
         const QList<Answer> none;
@@ -212,9 +213,14 @@ private Q_SLOTS:
                            hit(u"103"_s, u"Three"_s).replace(cell(u"Artist"_s), u"<TD>"_s), hit(u"104"_s, u"Four"_s)})
             << back + ftp << none << false
             << one + two + QList<RunEvent>{{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} << utf8;
+        // Site 2's hit gets site 2's own account.
         QTest::newRow("Cancel ends only site 1's scan")
-            << pair << back + ftp << QList<Answer>{Answer::Cancel} << true
-            << one + QList{ended(u"One: cancelled"_s)} + other + QList{ended(u"Two: 1 hit"_s)} << utf8;
+            << pair << back + ftp << QList<Answer>{Answer::Cancel, Answer::Yes} << true
+            << one + QList{ended(u"One: cancelled"_s)} + other +
+                   QList{get("201", u"two"_s),
+                         RunEvent{Kind::FtpUrl, u"ftp://bob:pw2@files.example/mp3/01 - One.mp3"_s},
+                         ended(u"Two: 1 hit"_s)}
+            << utf8;
         // The details page has rows of its own; the scan goes on over the result page's rows all the same.
         QTest::newRow("Yes twice, details with rows of their own")
             << pair << resultPage({hit(u"999"_s, u"Wrong"_s), hit(u"998"_s, u"Wrong"_s)}) + back + ftp + back
@@ -225,6 +231,9 @@ private Q_SLOTS:
             << one + QList{get("101"), ended(u"One: details of 101: no FTP link on the details page"_s)} + other +
                    QList{ended(u"Two: 1 hit"_s)}
             << utf8;
+        QTest::newRow("a refused details request gives its reason")
+            << pair << QString() << QList<Answer>{Answer::Yes} << false
+            << one + QList{get("101"), ended(u"One: details of 101: no answer (connection refused)"_s)} << utf8;
         const QString cut = u"1\t"_s + QString(1024, u'x') + u"\u2026\tArtist\tAlbum"_s;
         QTest::newRow("a giant field is shown cut")
             << resultPage({hit(u"1"_s, QString(50'000'000, u'x'))}) << back << none << false
@@ -253,11 +262,13 @@ private Q_SLOTS:
             const bool plain = !request.body && request.headerBlock == u"Referer: Quillfen's MP3 Client"_s;
             harness.listener.events.append(
                 {RunEvent::Kind::Sent, request.method + u' ' + request.url + (plain ? u""_s : u" with more"_s)});
+            if (details.isEmpty())
+                return Canned{{}, TransferError{TransferError::Kind::CouldNotConnect, u"connection refused"_s}};
             return Canned{details};
         };
         harness.settings.setSite(1, u"One"_s, u"one"_s, u"/mp3/"_s, u"ann"_s, u"pw42"_s);
         if (withSiteTwo)
-            harness.settings.setSite(2, u"Two"_s, u"two"_s);
+            harness.settings.setSite(2, u"Two"_s, u"two"_s, u"/mp3/"_s, u"bob"_s, u"pw2"_s);
         harness.listener.answers = answers;
 
         harness.summaries(u"x"_s);
@@ -314,6 +325,15 @@ private Q_SLOTS:
             const QString site = request.url.section(u'/', 2, 2).mid(1);
             QCOMPARE(request.url + u' ' + request.account, u"http://s%1/p%1/search.asp u%1:p%1"_s.arg(site));
         }
+    }
+
+    void countsWhatTheSitesGave()
+    {
+        SiteReport answered, cancelled, failed;
+        cancelled.outcome = SiteReport::Outcome::Cancelled;
+        failed.fail(u"no answer"_s);
+        QCOMPARE(runSummary({answered}), u"1 site: 1 answered"_s);
+        QCOMPARE(runSummary({failed, answered, cancelled, failed}), u"4 sites: 1 answered, 1 cancelled, 2 failed"_s);
     }
 
     // Site 1 has `address` and `path`, and its answer fails with `error` if one is given; site 2 answers. An address
