@@ -57,6 +57,8 @@ private Q_SLOTS:
         const QString hit = u"{\"album\":\"Album\",\"artist\":\"%1\",\"id\":\"%2\",\"site\":%3,\"siteName\":\"%4\","
                             u"\"track\":\"%5\"}"_s;
         const QString summary = u"{\"hits\":%1,\"outcome\":\"%2\",\"reason\":\"%3\",\"site\":%4,\"siteName\":\"%5\"}"_s;
+        // Site 4's artist runs on: cut after its 1,024th character, in text and JSON alike.
+        const QString tail = QString(992, u'z') + u"\u2026"_s;
         row("text: markup and é as given, tab and line breaks escaped", u"search --config CONFIG x"_s,
             {u"1\t7\t<b>Bold</b> &amp; é\tTab\\there\\\\CR\\r\\nLF\tAlbum"_s, two}, failed, 1);
         row("json: each hit, then its site's summary", u"search --json x --config CONFIG"_s,
@@ -66,14 +68,15 @@ private Q_SLOTS:
              summary.arg(u"1"_s, u"answered"_s, QString(), u"2"_s, u"Two"_s),
              summary.arg(u"0"_s, u"failed"_s, u"no answer (connection refused)"_s, u"3"_s, u"Three"_s)},
             failed, 1);
-        row("--site asks that site alone", u"search --config CONFIG --site 2 x"_s, {two}, {}, 0);
+        row("--site asks that site alone", u"search --site 2 x"_s, {two}, {}, 0);
         // What a terminal would obey or a reader could not see is written as a visible escape.
         row("text: control characters escaped", u"search --config CONFIG --site 4 x"_s,
             {u"4\t\\x1b]0;TITLE\\x07\tTrack\\x1b[2J\\x1b[HCLEARED\\x08\\x00\\x7f\t"
-             u"\\x9b\\u202e\\u2066\\u2028\\U000e0001\\x1b]8;;http://evil.example/\\x1b\\\\\tAlbum"_s},
+             u"\\x9b\\u202e\\u2066\\u2028\\U000e0001\\x1b]8;;http://evil.example/\\x1b\\\\"_s +
+             tail + u"\tAlbum"_s},
             {}, 0);
         row("json: C1, format characters and separators escaped too", u"search --json --config CONFIG --site 4 x"_s,
-            {hit.arg(u"\\u009b\\u202e\\u2066\\u2028\\udb40\\udc01\\u001b]8;;http://evil.example/\\u001b\\\\"_s,
+            {hit.arg(u"\\u009b\\u202e\\u2066\\u2028\\udb40\\udc01\\u001b]8;;http://evil.example/\\u001b\\\\"_s + tail,
                      u"\\u001b]0;TITLE\\u0007"_s, u"4"_s, QString(),
                      u"Track\\u001b[2J\\u001b[HCLEARED\\b\\u0000\\u007f"_s),
              summary.arg(u"1"_s, u"answered"_s, QString(), u"4"_s, QString())},
@@ -84,6 +87,8 @@ private Q_SLOTS:
             {u"ftp://a%40b%3Ac:p%2Fw%231%3A%40@files.example/mp3/x.mp3"_s}, {}, 0);
         row("details without an FTP link", u"details --config CONFIG --site 2 201"_s, {},
             u"site 2 (Two): details of 201: no FTP link on the details page\n"_s, 1);
+        row("a site without a name", u"details --config CONFIG --site 4 1"_s, {},
+            u"site 4: details of 1: no FTP link on the details page\n"_s, 1);
         row("sites from the user's own settings, without passwords", u"sites"_s,
             {u"1\tOne\tADDR\t/one/\ta@b:c"_s, u"2\tTwo\tADDR\t/two/\tbob"_s, u"3\tThree\tCLOSED\t/\t"_s,
              u"4\t\tADDR\t/four/\t\\x1b]52;c;aGk=\\x07"_s, u"5\tFive\tADDR\t/five/\t"_s},
@@ -91,7 +96,10 @@ private Q_SLOTS:
         row("unknown command", u"play x"_s, {}, u"tunedrop: unknown command: play"_s, 2);
         row("unknown option", u"search --loud x"_s, {}, u"tunedrop: Unknown option 'loud'."_s, 2);
         row("search without words", u"search"_s, {}, u"tunedrop: search needs the words to search for"_s, 2);
-        row("no such site", u"search --site 6 x"_s, {}, u"tunedrop: --site takes a site number from 1 to 5"_s, 2);
+        row("no site 6", u"search --site 6 x"_s, {}, u"tunedrop: --site takes a site number from 1 to 5"_s, 2);
+        row("no site 0", u"search --site 0 x"_s, {}, u"tunedrop: --site takes a site number from 1 to 5"_s, 2);
+        row("details of two tracks", u"details --config CONFIG --site 1 101 102"_s, {},
+            u"tunedrop: details takes --site N and one track ID"_s, 2);
         row("a missing settings file", u"sites --config none"_s, {}, u"tunedrop: cannot read the settings file none"_s,
             2);
     }
@@ -109,7 +117,8 @@ private Q_SLOTS:
             {"POST /two/search.asp", resultPage({hitRow.arg(u"201"_s, u"Other"_s, u"Artist"_s)})},
             {"POST /four/search.asp",
              resultPage({hitRow.arg(u"\x1b]0;TITLE\x07"_s, u"Track\x1b[2J\x1b[HCLEARED\x08\0\x7f"_s,
-                                    u"\u009b\u202e\u2066\u2028\U000E0001\x1b]8;;http://evil.example/\x1b\\"_s)})},
+                                    u"\u009b\u202e\u2066\u2028\U000E0001\x1b]8;;http://evil.example/\x1b\\"_s +
+                                        QString(1000, u'z'))})},
             {"POST /five/search.asp", resultPage(QStringList(60, hitRow.arg(u"9"_s, u"Track"_s, u"Artist"_s)))}};
         LoopbackSite site;
         site.setHandler([&](const httplib::Request& request, httplib::Response& response) {
@@ -122,6 +131,8 @@ private Q_SLOTS:
         settings.setSite(3, u"Three"_s, closed, u"/"_s, {}, password);
         settings.setSite(4, {}, site.address(), u"/four/"_s, u"\x1b]52;c;aGk=\x07"_s);
         settings.setSite(5, u"Five"_s, site.address(), u"/five/"_s);
+        // Others may read it, until Tunedrop reads it.
+        QVERIFY(QFile::setPermissions(settings.fileName(), TemporarySettings::ownerOnly | QFile::ReadOther));
         QString expected = out.isEmpty() ? QString() : out.join(u'\n') + u'\n';
         expected.replace(u"ADDR"_s, site.address()).replace(u"CLOSED"_s, closed);
         // These settings are the user's own only where no --config names them, so --config must be heeded.
@@ -132,6 +143,9 @@ private Q_SLOTS:
         QCOMPARE(status == 2 ? ranErr.left(ranErr.indexOf('\n')) : ranErr, err.toUtf8());
         QCOMPARE(ranStatus, status);
         QVERIFY(!ranOut.contains(password.toUtf8()) && !ranErr.contains(password.toUtf8()));
+        QVERIFY(status != 2 || site.requests().empty());
+        const bool own = !words.contains(u"--config"_s) && status != 2;
+        QCOMPARE(QFile::permissions(settings.fileName()) & QFile::ReadOther, own ? 0 : QFile::ReadOther);
     }
 
     // A settings file over 1 MiB, which QSettings would read whole, is refused before it is parsed; so is a --config
@@ -186,6 +200,36 @@ private Q_SLOTS:
         QCOMPARE(site.requests().at(0).text,
                  "POST /mp3/search.asp album=caf%C3%A9+R%26B%3D1%2B2+and+the+night&Sort=ID | "
                  "application/x-www-form-urlencoded | Quillfen's MP3 Client");
+    }
+
+    // Writing to a pipe nobody reads blocks for good, where the first Ctrl+C cannot be heard: the second ends it.
+    void aSecondCtrlCEndsAWriteThatCannotGoOn()
+    {
+        LoopbackSite site;
+        // Far more than a pipe holds.
+        site.answerWith(resultPage(QStringList(51, hitRow.arg(u"1"_s, QString(1024, u't'), QString(1024, u'a')))));
+        TemporarySettings settings;
+        settings.setSite(1, u"One"_s, site.address());
+        QProcess program, unread;
+        program.setStandardOutputProcess(&unread);
+        unread.start(u"sleep"_s, {u"600"_s});
+        program.start(QCoreApplication::applicationDirPath() + u"/../src/tunedrop"_s,
+                      {u"search"_s, u"--config"_s, settings.fileName(), u"x"_s});
+        QVERIFY(program.waitForStarted());
+        const auto pendingOrBlocked = [&](const QString& file) {
+            QFile proc(u"/proc/%1/%2"_s.arg(program.processId()).arg(file));
+            return proc.open(QIODevice::ReadOnly) ? proc.readAll() : QByteArray();
+        };
+        // Blocked in a write to standard output.
+        QTRY_VERIFY_WITH_TIMEOUT(pendingOrBlocked(u"syscall"_s).startsWith("1 0x1 "), 60'000);
+        ::kill(pid_t(program.processId()), SIGINT);
+        // The first has been taken, so that the second is not merged into it.
+        QTRY_VERIFY_WITH_TIMEOUT(pendingOrBlocked(u"status"_s).contains("ShdPnd:\t0000000000000000"), 60'000);
+        ::kill(pid_t(program.processId()), SIGINT);
+        QVERIFY(program.waitForFinished(60'000));
+        unread.kill();
+        unread.waitForFinished();
+        QCOMPARE(program.exitCode(), 130);
     }
 
     // Three sites, each holding its answer until the site after it has been asked too, so that a program asking
