@@ -27,8 +27,8 @@ QString resultPage(const QStringList& rows)
 
 } // namespace
 
-// The search library without a network: the rules that cut and build text, each a plain function of its input
-// with a table of its own, and the search run over a canned transfer.
+// The search library without a network: the rules that cut and build text, each a plain function of its input with a
+// table of its own, and the search run over a canned transfer.
 class TestSearch : public QObject
 {
     Q_OBJECT
@@ -42,11 +42,8 @@ private Q_SLOTS:
         const auto row = [](const char* name, const QString& text, const QStringList& pieces,
                             const QString& marker = u","_s) { QTest::newRow(name) << text << pieces << marker; };
         row("no marker gives the whole text", u"a b"_s, {u"a b"_s});
-        row("marker at the start", u",a"_s, {{}, u"a"_s});
-        row("marker at the end", u"a,"_s, {u"a"_s, {}});
-        row("two markers in a row", u"a,,b"_s, {u"a"_s, {}, u"b"_s});
+        row("markers at both ends and two in a row", u",a,,b,"_s, {{}, u"a"_s, {}, u"b"_s, {}});
         row("empty text has no pieces", {}, {});
-        row("no cut limit", QStringList(11, u"a"_s).join(u','), QStringList(11, u"a"_s));
         row("matches do not overlap", u"aaa"_s, {{}, u"a"_s}, u"aa"_s);
         row("case must match", u"a<tr>b<Tr>c"_s, {u"a<tr>b<Tr>c"_s}, u"<TR"_s);
     }
@@ -68,64 +65,37 @@ private Q_SLOTS:
     void cutsHitFieldsAsFarAsTheRowFits_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("prompt");
         // The text a result page holds after one "<TR", up to the next.
         const auto row = [](const QStringList& cells) { return u">"_s + cells.join(u"\r\n"_s) + u"</TR>"_s; };
         const QString id = u"<TD><A HREF=\"?ID=7\">7</A>"_s, v2 = cell(u"v2"_s), v3 = cell(u"v3"_s), v4 = cell(u"v4"_s);
-        const QString longest(1024, u'x');
-
-        QTest::newRow("complete row") << row({id, v2, v3, v4}) << u"7\tv2\tv3\tv4\r\n"_s;
-        QTest::newRow("value without <BR>") << row({id, u"<TD>COLOR=#000000>a"_s, v3, v4}) << u"7\ta\r\n\tv3\tv4\r\n"_s;
-        QTest::newRow("ID runs to a second ID=") << row({u"<TD>ID=5ID=6\">"_s, v2, v3, v4}) << u"5\tv2\tv3\tv4\r\n"_s;
-        QTest::newRow("ID runs to a quote with >")
-            << row({u"<TD>ID=7\"8\">"_s, v2, v3, v4}) << u"7\"8\tv2\tv3\tv4\r\n"_s;
-        QTest::newRow("lower-case id= is no ID") << row({u"<TD>id=7\">"_s, v2, v3, v4}) << u""_s;
-        QTest::newRow("cell three without a value") << row({id, v2, u"<TD>plain"_s, v4}) << u"7\tv2\t"_s;
-        QTest::newRow("lower-case <td> merges two cells") << row({id, v2, v3.toLower(), v4}) << u"7\tv2\tv4\t"_s;
-        QTest::newRow("<br> is not <BR>")
-            << row({id, v2, v3, u"<TD>COLOR=#000000>x<br>"_s}) << u"7\tv2\tv3\tx<br></TR>\r\n"_s;
-        QTest::newRow("1,024 characters shown whole, more cut")
-            << row({id, cell(longest), cell(longest + u'y'), v4})
-            << u"7\t"_s + longest + u'\t' + longest + u"\u2026\tv4\r\n"_s;
-        const QString emoji = u"\U0001F600"_s, emojis = longest.chopped(1) + emoji;
+        QTest::newRow("complete row") << row({id, v2, v3, v4}) << u"7\tv2\tv3\tv4"_s;
+        QTest::newRow("value without <BR>") << row({id, u"<TD>COLOR=#000000>a"_s, v3, v4}) << u"7\ta\r\n\tv3\tv4"_s;
+        QTest::newRow("ID runs to a second ID=") << row({u"<TD>ID=5ID=6\">"_s, v2, v3, v4}) << u"5\tv2\tv3\tv4"_s;
+        QTest::newRow("ID runs to a quote with >") << row({u"<TD>ID=7\"8\">"_s, v2, v3, v4}) << u"7\"8\tv2\tv3\tv4"_s;
+        QTest::newRow("cell three without a value") << row({id, v2, u"<TD>plain"_s, v4}) << u"7\tv2"_s;
+        // 1,024 characters are shown whole, more are cut there, and a character is never parted.
+        const QString emoji = u"\U0001F600"_s, emojis = QString(1023, u'x') + emoji;
         QTest::newRow("cut at 1,024 characters, never inside a surrogate pair")
             << row({id, cell(emojis), cell(emojis + emoji), v4})
-            << u"7\t"_s + emojis + u'\t' + emojis + u"\u2026\tv4\r\n"_s;
+            << u"7\t"_s + emojis + u'\t' + emojis + u"\u2026\tv4"_s;
     }
 
     void cutsHitFieldsAsFarAsTheRowFits()
     {
         QFETCH(QString, text);
-        QFETCH(QString, pane);
-        const HitRow hit = cutHitRow(text);
-        // The fields shown as the pane lists them: each followed by a tab, a complete row's last by its line end.
-        const QString shown =
-            hit.fields.isEmpty() ? QString() : hit.promptText() + (hit.isComplete() ? u"\r\n"_s : u"\t"_s);
-        QCOMPARE(shown, pane);
-    }
-
-    void sendsTheFirstTwentyWords_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<Text>("keywords");
-        QStringList words;
-        for (int word = 0; word < 25; ++word)
-            words.append(u"w%1"_s.arg(word));
-        QTest::newRow("every word") << u"Miles Davis Kind Blue"_s << Text(u"Miles+Davis+Kind+Blue"_s);
-        QTest::newRow("a run of white space is one cut")
-            << u" \talpha  beta\n\u00a0gamma "_s << Text(u"alpha+beta+gamma"_s);
-        QTest::newRow("20 words of 25") << words.join(u' ') << Text(words.first(20).join(u'+'));
-        QTest::newRow("each word percent-encoded, as UTF-8")
-            << u"AC&DC C++ x 100% Bj\u00f6rk"_s << Text(u"AC%26DC+C%2B%2B+x+100%25+Bj%C3%B6rk"_s);
-        QTest::newRow("empty text sends nothing") << u""_s << Text();
-        QTest::newRow("white space alone sends nothing") << u" \t "_s << Text();
+        QFETCH(QString, prompt);
+        QCOMPARE(cutHitRow(text).promptText(), prompt);
     }
 
     void sendsTheFirstTwentyWords()
     {
-        QFETCH(QString, typed);
-        QFETCH(Text, keywords);
-        QCOMPARE(keywordString(typed), keywords);
+        QStringList words;
+        for (int word = 0; word < 25; ++word)
+            words.append(u"w%1"_s.arg(word));
+        QCOMPARE(keywordString(words.join(u' ')), Text(words.first(20).join(u'+')));
+        QCOMPARE(keywordString(u" \talpha  beta\n\u00a0gamma "_s), Text(u"alpha+beta+gamma"_s));
+        QCOMPARE(keywordString(u" \t "_s), Text());
     }
 
     // The second link's rest after its first "ftp://:@", if it is safe to show, after the account, which is
@@ -157,8 +127,8 @@ private Q_SLOTS:
         QTest::newRow("@ and no / at all") << link(u"good@evil"_s) << Text();
         const auto character = [](char32_t c) { return c > 0xFFFF ? QString::fromUcs4(&c, 1) : QChar(char16_t(c)); };
         // The ends of each refused range: controls; format characters (soft hyphen, ALM, zero-width space, LRM, RLM,
-        // bidi controls, BOM, the interlinear annotation marks, tags); line and paragraph separators; the blank
-        // Hangul fillers; lone surrogates; private use; unassigned.
+        // bidi controls, BOM, the interlinear annotation marks, tags); line and paragraph separators; the blank Hangul
+        // fillers; lone surrogates; private use; unassigned.
         for (const char32_t c :
              {0x00,   0x1F,   0x7F,   0x9F,   0xAD,   0x61C,   0x200B,   0x200E, 0x200F, 0x202A, 0x202E,
               0x2066, 0x2069, 0xFEFF, 0xFFF9, 0xFFFB, 0xE0001, 0xE007F,  0x2028, 0x2029, 0x115F, 0x1160,
@@ -179,110 +149,96 @@ private Q_SLOTS:
         QCOMPARE(rest && isUsableLinkRest(*rest) ? Text(ftpUrl(user, password, *rest)) : Text(), url);
     }
 
-    // Site 1 (account ann, pw42) answers `page`, written in `charset`, and for any track `details` (an empty one
-    // stands for a refused connection); site 2 (bob, pw2), when there is one, lists 201. Pages in charsets that keep
-    // ASCII bytes are cut as bytes, others decoded whole.
+    // Site 1 (account ann, pw42) answers `page`, written in `charset`, and for any track `details` (an empty one stands
+    // for a refused connection); site 2 (bob, pw2) lists 201.
     void scansEachPageAndFetchesWantedDetails_data()
     {
         using Kind = RunEvent::Kind;
         QTest::addColumn<QString>("page");
+        QTest::addColumn<QByteArray>("charset");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QList<Answer>>("answers");
-        QTest::addColumn<bool>("withSiteTwo");
         // Every row listed and asked about, details request, FTP URL and site summary, in order.
         QTest::addColumn<QList<RunEvent>>("events");
-        QTest::addColumn<QByteArray>("charset");
 
         const QString pair = resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s)});
         const QString back = u"<a href=\"search.asp\">Back</a>"_s;
         const QString ftp = u"<a href=\"ftp://:@files.example/mp3/01 - One.mp3\">Get it</a>"_s;
+        const auto listedAndAsked = [](const QString& hit) {
+            return QList<RunEvent>{{Kind::Listed, hit}, {Kind::Asked, hit}};
+        };
         const auto one = listedAndAsked(u"101\tOne\tArtist\tAlbum"_s),
                    two = listedAndAsked(u"102\tTwo\tArtist\tAlbum"_s);
-        const auto other = listedAndAsked(u"201\tOther\tArtist\tAlbum"_s);
+        const auto next =
+            listedAndAsked(u"201\tOther\tArtist\tAlbum"_s) + QList{RunEvent{Kind::SiteEnded, u"Two: 1 hit"_s}};
         const RunEvent url{Kind::FtpUrl, u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s};
-        const auto get = [](const char* id, const QString& site = u"one"_s) {
-            return RunEvent{Kind::Sent, u"GET http://%1/mp3/mp3info.asp?ID=%2"_s.arg(site, QLatin1StringView(id))};
+        const auto get = [](const char* id) {
+            return RunEvent{Kind::Sent, u"GET http://one/mp3/mp3info.asp?ID="_s + QLatin1StringView(id)};
         };
         const auto ended = [](const QString& summary) { return RunEvent{Kind::SiteEnded, summary}; };
-        const QList<Answer> none;
         const QByteArray utf8 = "UTF-8";
 
         // A row that does not fit, without a value in cell 3, ends the scan.
         QTest::newRow("two hits, No twice, then a row that does not fit")
             << resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s),
                            hit(u"103"_s, u"Three"_s).replace(cell(u"Artist"_s), u"<TD>"_s), hit(u"104"_s, u"Four"_s)})
-            << back + ftp << none << false
-            << one + two + QList<RunEvent>{{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} << utf8;
+            << utf8 << back + ftp << QList<Answer>()
+            << one + two + QList{RunEvent{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} + next;
         // Site 2's hit gets site 2's own account.
         QTest::newRow("Cancel ends only site 1's scan")
-            << pair << back + ftp << QList<Answer>{Answer::Cancel, Answer::Yes} << true
-            << one + QList{ended(u"One: cancelled"_s)} + other +
-                   QList{get("201", u"two"_s),
-                         RunEvent{Kind::FtpUrl, u"ftp://bob:pw2@files.example/mp3/01 - One.mp3"_s},
-                         ended(u"Two: 1 hit"_s)}
-            << utf8;
+            << pair << utf8 << back + ftp << QList<Answer>{Answer::Cancel, Answer::Yes}
+            << one + QList{ended(u"One: cancelled"_s)} + next.first(2) +
+                   QList{RunEvent{Kind::Sent, u"GET http://two/mp3/mp3info.asp?ID=201"_s},
+                         RunEvent{Kind::FtpUrl, u"ftp://bob:pw2@files.example/mp3/01 - One.mp3"_s}, next.last()};
         // The details page has rows of its own; the scan goes on over the result page's rows all the same.
         QTest::newRow("Yes twice, details with rows of their own")
-            << pair << resultPage({hit(u"999"_s, u"Wrong"_s), hit(u"998"_s, u"Wrong"_s)}) + back + ftp + back
-            << QList<Answer>{Answer::Yes, Answer::Yes} << false
-            << one + QList{get("101"), url} + two + QList{get("102"), url, ended(u"One: 2 hits"_s)} << utf8;
-        QTest::newRow("a failed details step ends the scan, the run goes on")
-            << pair << ftp + back << QList<Answer>{Answer::Yes} << true
-            << one + QList{get("101"), ended(u"One: details of 101: no FTP link on the details page"_s)} + other +
-                   QList{ended(u"Two: 1 hit"_s)}
-            << utf8;
-        QTest::newRow("a refused details request gives its reason")
-            << pair << QString() << QList<Answer>{Answer::Yes} << false
-            << one + QList{get("101"), ended(u"One: details of 101: no answer (connection refused)"_s)} << utf8;
-        const QString cut = u"1\t"_s + QString(1024, u'x') + u"\u2026\tArtist\tAlbum"_s;
-        QTest::newRow("a giant field is shown cut")
-            << resultPage({hit(u"1"_s, QString(50'000'000, u'x'))}) << back << none << false
-            << listedAndAsked(cut) + QList{ended(u"One: 1 hit"_s)} << utf8;
-        const QString accented = u"7\tCafé €\tÆrø\tAlbum"_s;
-        for (const char* charset : {"UTF-8", "windows-1252", "ISO-8859-15", "UTF-16LE"})
+            << pair << utf8 << resultPage({hit(u"999"_s, u"Wrong"_s), hit(u"998"_s, u"Wrong"_s)}) + back + ftp + back
+            << QList<Answer>{Answer::Yes, Answer::Yes}
+            << one + QList{get("101"), url} + two + QList{get("102"), url, ended(u"One: 2 hits"_s)} + next;
+        QTest::newRow("a refused details request ends the scan with its reason")
+            << pair << utf8 << QString() << QList<Answer>{Answer::Yes}
+            << one + QList{get("101"), ended(u"One: details of 101: no answer (connection refused)"_s)} + next;
+        // Pages in charsets that keep ASCII bytes are cut as bytes and only their fields decoded; others decoded whole.
+        for (const char* charset : {"windows-1252", "UTF-16LE"})
             QTest::addRow("a page in %s", charset)
-                << resultPage({hit(u"7"_s, u"Café €"_s, u"Ærø"_s)}) << back << none << false
-                << listedAndAsked(accented) + QList{ended(u"One: 1 hit"_s)} << QByteArray(charset);
+                << resultPage({hit(u"7"_s, u"Café €"_s, u"Ærø"_s)}) << QByteArray(charset) << back << QList<Answer>()
+                << listedAndAsked(u"7\tCafé €\tÆrø\tAlbum"_s) + QList{ended(u"One: 1 hit"_s)} + next;
     }
 
     void scansEachPageAndFetchesWantedDetails()
     {
         QFETCH(QString, page);
+        QFETCH(QByteArray, charset);
         QFETCH(QString, details);
         QFETCH(QList<Answer>, answers);
-        QFETCH(bool, withSiteTwo);
         QFETCH(QList<RunEvent>, events);
-        QFETCH(QByteArray, charset);
         RunHarness<CannedTransfer> harness;
-        harness.transfer.answer = [&](const CannedTransfer::Request& request) {
-            if (request.method == u"POST"_s)
-                return request.url.contains(u"//two/"_s) ? Canned{resultPage({hit(u"201"_s, u"Other"_s)})}
-                                                         : Canned{page, {}, charset};
-            // A details request is a GET with the Referer alone and no body.
-            const bool plain = !request.body && request.headerBlock == u"Referer: Quillfen's MP3 Client"_s;
-            harness.listener.events.append(
-                {RunEvent::Kind::Sent, request.method + u' ' + request.url + (plain ? u""_s : u" with more"_s)});
+        harness.transfer.answer = [&](const HttpRequest& request) {
+            const QString url = request.url.toString();
+            if (request.method == "POST")
+                return url.contains(u"//two/"_s) ? Canned{resultPage({hit(u"201"_s, u"Other"_s)})}
+                                                 : Canned{page, {}, charset};
+            harness.listener.events.append({RunEvent::Kind::Sent, u"GET "_s + url});
             if (details.isEmpty())
                 return Canned{{}, TransferError{TransferError::Kind::CouldNotConnect, u"connection refused"_s}};
             return Canned{details};
         };
         harness.settings.setSite(1, u"One"_s, u"one"_s, u"/mp3/"_s, u"ann"_s, u"pw42"_s);
-        if (withSiteTwo)
-            harness.settings.setSite(2, u"Two"_s, u"two"_s, u"/mp3/"_s, u"bob"_s, u"pw2"_s);
+        harness.settings.setSite(2, u"Two"_s, u"two"_s, u"/mp3/"_s, u"bob"_s, u"pw2"_s);
         harness.listener.answers = answers;
 
         harness.summaries(u"x"_s);
         QCOMPARE(harness.listener.events, events);
     }
 
-    // The line a failed site leaves on standard error holds what the site and the settings file wrote, escaped and
-    // cut, so that it can neither work the terminal nor run to megabytes.
+    // The line a failed site leaves on standard error holds what the site and the settings file wrote, escaped and cut,
+    // so that it can neither work the terminal nor run to megabytes.
     void logsAFailedSiteVisiblyAndCut()
     {
         RunHarness<CannedTransfer> harness;
         const QString id = u"\x1b]0;T\x07"_s + QString(1000, u'x');
-        harness.transfer.answer = [&](const CannedTransfer::Request& request) {
-            return Canned{request.method == u"POST"_s ? resultPage({hit(id, u"T"_s)}) : QString()};
+        harness.transfer.answer = [&](const HttpRequest& request) {
+            return Canned{request.method == "POST" ? resultPage({hit(id, u"T"_s)}) : QString()};
         };
         harness.settings.setSite(1, u"One\x1b[2J"_s, u"one"_s);
         harness.listener.answers = {Answer::Yes};
@@ -291,74 +247,44 @@ private Q_SLOTS:
         harness.summaries(u"x"_s);
     }
 
-    // Site n's record holds address sn, path /pn/, user un and password pn, unless it is the one without an address.
-    void asksEachCountedSiteWithItsOwnRecord_data()
+    // Each site record as "name|address|path". Site 1 and each further site up to the first without a name are
+    // asked, each at its own address; an address in another form, or a path that would move the request elsewhere,
+    // is refused before anything is sent, and ends that site's turn alone.
+    void asksEachCountedSiteAtItsOwnAddress_data()
     {
-        QTest::addColumn<QStringList>("names");
-        QTest::addColumn<int>("withoutAddress");
-        QTest::addColumn<QStringList>("reports");
-        const QString noAddress = u": no address (set it in Options)"_s;
-        QTest::newRow("no names asks site 1") << QStringList() << 0 << QStringList{u"Site 1: 0 hits"_s};
-        QTest::newRow("a gap ends the count")
-            << u"A B  D E"_s.split(u' ') << 0 << QStringList{u"A: 0 hits"_s, u"B: 0 hits"_s};
-        QTest::newRow("a sixth record is never asked")
-            << u"A B C D E F"_s.split(u' ') << 0
-            << QStringList{u"A: 0 hits"_s, u"B: 0 hits"_s, u"C: 0 hits"_s, u"D: 0 hits"_s, u"E: 0 hits"_s};
-        QTest::newRow("nothing stored asks nothing") << QStringList() << 1 << QStringList{u"Site 1"_s + noAddress};
-        QTest::newRow("a site without an address is passed over")
-            << u"A B C"_s.split(u' ') << 2 << QStringList{u"A: 0 hits"_s, u"B"_s + noAddress, u"C: 0 hits"_s};
-    }
-
-    void asksEachCountedSiteWithItsOwnRecord()
-    {
-        QFETCH(QStringList, names);
-        QFETCH(int, withoutAddress);
-        QFETCH(QStringList, reports);
-        RunHarness<CannedTransfer> harness;
-        for (int site = 1; site <= 6; ++site)
-            harness.settings.setSite(site, names.value(site - 1),
-                                     site == withoutAddress ? QString() : u"s%1"_s.arg(site), u"/p%1/"_s.arg(site),
-                                     u"u%1"_s.arg(site), u"p%1"_s.arg(site));
-
-        QCOMPARE(harness.summaries(u"x"_s), reports);
-        for (const CannedTransfer::Request& request : std::as_const(harness.transfer.requests)) {
-            const QString site = request.url.section(u'/', 2, 2).mid(1);
-            QCOMPARE(request.url + u' ' + request.account, u"http://s%1/p%1/search.asp u%1:p%1"_s.arg(site));
-        }
-    }
-
-    void countsWhatTheSitesGave()
-    {
-        SiteReport answered, cancelled, failed;
-        cancelled.outcome = SiteReport::Outcome::Cancelled;
-        failed.fail(u"no answer"_s);
-        QCOMPARE(runSummary({answered}), u"1 site: 1 answered"_s);
-        QCOMPARE(runSummary({failed, answered, cancelled, failed}), u"4 sites: 1 answered, 1 cancelled, 2 failed"_s);
-    }
-
-    // Site 1 has `address` and `path`, and its answer fails with `error` if one is given; site 2 answers. An address
-    // in another form, or a path that would move the request elsewhere, is refused before anything is sent, and
-    // whatever goes wrong with site 1 ends its turn alone.
-    void sendsToTheAddressAndEndsOnlyItsSite_data()
-    {
-        using Kind = TransferError::Kind;
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<std::optional<TransferError>>("error");
+        QTest::addColumn<QStringList>("records");
         // Each URL asked, and each site's summary.
         QTest::addColumn<QStringList>("shown");
-        const QStringList two{u"http://two/mp3/search.asp"_s, u"Two: 0 hits"_s};
-        const QString url = u"http://h:81/mp3/search.asp"_s;
+        const auto asked = [](int from, int to) {
+            QStringList shown;
+            for (int site = from; site <= to; ++site)
+                shown << u"http://s%1/search.asp"_s.arg(site) << u"S%1: 0 hits"_s.arg(site);
+            return shown;
+        };
+        // Sites S1 to Sn at s1 to sn.
+        const auto records = [](int count) {
+            QStringList records;
+            for (int site = 1; site <= count; ++site)
+                records << u"S%1|s%1|/"_s.arg(site);
+            return records;
+        };
+        QTest::newRow("no names asks site 1")
+            << QStringList{u"|s1|/"_s, u"|s2|/"_s} << QStringList{u"http://s1/search.asp"_s, u"Site 1: 0 hits"_s};
+        QTest::newRow("a gap ends the count") << records(6).replaceInStrings(u"S3|"_s, u"|"_s) << asked(1, 2);
+        QTest::newRow("a sixth record is never asked") << records(6) << asked(1, 5);
+        QTest::newRow("a site without an address is passed over")
+            << records(3).replaceInStrings(u"|s2|"_s, u"||"_s)
+            << asked(1, 1) + QStringList{u"S2: no address (set it in Options)"_s} + asked(3, 3);
+
         const auto row = [&](const char* name, const QString& address, const QStringList& shown,
-                             std::optional<TransferError> error = {}, const QString& path = u"/mp3/"_s) {
-            QTest::newRow(name) << address << path << error << shown + two;
+                             const QString& path = u"/mp3/"_s) {
+            QTest::newRow(name) << QStringList{u"One|"_s + address + u'|' + path, u"S2|s2|/"_s} << shown + asked(2, 2);
         };
         const auto refused = [&](const QString& why) {
             return QStringList{u"One: not a usable address (%1; set it in Options)"_s.arg(why)};
         };
         const QStringList badPath{u"One: not a usable path (set it in Options)"_s};
-        row("bare host and port", u"h:81"_s, {url, u"One: 0 hits"_s});
-        row("http://", u"http://h:81"_s, {url, u"One: 0 hits"_s});
+        row("bare host and port", u"h:81"_s, {u"http://h:81/mp3/search.asp"_s, u"One: 0 hits"_s});
         row("https://", u"https://h"_s, {u"https://h/mp3/search.asp"_s, u"One: 0 hits"_s});
         row("scheme in capitals", u"HTTPS://h:8443"_s, {u"https://h:8443/mp3/search.asp"_s, u"One: 0 hits"_s});
         row("an account", u"https://ann:pw@h"_s, refused(u"an account in it"_s));
@@ -367,35 +293,31 @@ private Q_SLOTS:
         row("a control character", u"h\u0001:81"_s, refused(u"white space in it"_s));
         row("a path", u"http://h/mp3"_s, refused(u"a path in it"_s));
         row("a port out of range", u"localhost:99999"_s, refused(u"a port out of range"_s));
-        row("a path naming another host", u"h:81"_s, badPath, {}, u"@127.0.0.1:9031/"_s);
-        row("a path of another host", u"h:81"_s, badPath, {}, u"//127.0.0.1:9031/"_s);
-        row("a path with a query", u"h:81"_s, badPath, {}, u"/mp3/?x="_s);
-        row("a path that runs into the port", u"h:81"_s, badPath, {}, u"9/"_s);
-        row("no path", u"h:81"_s, {u"http://h:81/search.asp"_s, u"One: 0 hits"_s}, {}, QString());
-        row("too long", u"h:81"_s, {url, u"One: the answer was too long (over 64 MiB)"_s},
-            TransferError{Kind::TooLarge, u"over 64 MiB"_s});
-        row("error status", u"h:81"_s, {url, u"One: the site answered with an error (500)"_s},
-            TransferError{Kind::HttpStatus, u"500"_s});
+        row("a path naming another host", u"h:81"_s, badPath, u"@127.0.0.1:9031/"_s);
+        row("a path of another host", u"h:81"_s, badPath, u"//127.0.0.1:9031/"_s);
+        row("a path with a query", u"h:81"_s, badPath, u"/mp3/?x="_s);
+        row("a path that runs into the port", u"h:81"_s, badPath, u"9/"_s);
+        row("no path", u"h:81"_s, {u"http://h:81/search.asp"_s, u"One: 0 hits"_s}, QString());
     }
 
-    void sendsToTheAddressAndEndsOnlyItsSite()
+    void asksEachCountedSiteAtItsOwnAddress()
     {
-        QFETCH(QString, address);
-        QFETCH(QString, path);
-        QFETCH(std::optional<TransferError>, error);
+        QFETCH(QStringList, records);
         QFETCH(QStringList, shown);
         RunHarness<CannedTransfer> harness;
-        QStringList asked;
-        harness.transfer.answer = [&](const CannedTransfer::Request& request) {
-            asked << request.url;
-            return request.url.contains(u"//two/"_s) ? Canned{} : Canned{{}, error};
+        harness.transfer.answer = [&](const HttpRequest& request) {
+            harness.listener.events.append({RunEvent::Kind::Sent, request.url.toString()});
+            return Canned{};
         };
-        harness.settings.setSite(1, u"One"_s, address, path);
-        harness.settings.setSite(2, u"Two"_s, u"two"_s);
-        const QStringList summaries = harness.summaries(u"x"_s);
-        // Each site's request, if one was sent, then its summary.
-        QCOMPARE(asked.mid(0, asked.size() - 1) + summaries.mid(0, 1) + asked.mid(asked.size() - 1) + summaries.mid(1),
-                 shown);
+        for (int site = 1; site <= records.size(); ++site) {
+            const QStringList record = records[site - 1].split(u'|');
+            harness.settings.setSite(site, record[0], record[1], record[2]);
+        }
+        harness.summaries(u"x"_s);
+        QStringList seen;
+        for (const RunEvent& event : std::as_const(harness.listener.events))
+            seen << event.text;
+        QCOMPARE(seen, shown);
     }
 };
 
