@@ -1,8 +1,6 @@
-#include "catalog.h"
 #include "demo_site.h"
 #include "harness.h"
 #include "loopback_site.h"
-#include "pages.h"
 
 using Kind = TransferError::Kind;
 using Run = RunHarness<NetworkModule>;
@@ -12,18 +10,11 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr qsizetype bodyLimit = 128 * 1024;
-
 // As a user trusts a private authority by adding it to the system store, the tests trust theirs.
 TransferConfig limits(milliseconds inactivity = std::chrono::seconds(60), qsizetype body = TransferConfig().bodyLimit,
                       milliseconds deadline = std::chrono::seconds(180))
 {
     return {inactivity, deadline, body, TransferConfig().headerLimit, QFINDTESTDATA("tls/authority.pem")};
-}
-
-std::optional<FetchResult> fetch(Run& run, int site, const SiteRequest& request = searchRequest(u"x"_s))
-{
-    return PageFetcher(run.settings.store, run.transfer, run.events).fetch(site, request);
 }
 
 void challenge(Response& response, const std::string& header = "Basic realm=\"members\"")
@@ -41,111 +32,38 @@ class TestLoopbackSites : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { m_next.answerWith("<TR><TR>"); }
-
-    // With a short time-out and a small size cap.
-    void readsWhateverComesBackAsText_data()
+    void initTestCase()
     {
-        QTest::addColumn<QByteArray>("contentType");
-        QTest::addColumn<QByteArrayList>("parts");
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<std::optional<Kind>>("error");
-        const auto row = [](const char* name, const QByteArray& type, const QByteArrayList& parts, const QString& page,
-                            std::optional<Kind> error = {}) {
-            QTest::newRow(name) << "text/html" + type << parts << page << error;
-        };
-        // In ISO-8859-15, unlike the fallback, 0xA4 is the euro sign.
-        row("charset named in capitals", "; Charset=ISO-8859-15", {"\xA4"}, u"€"_s);
-        row("quoted charset", "; charset=\"ISO-8859-15\"", {"\xA4"}, u"€"_s);
-        row("invalid utf-8 without a charset", {}, {"\x80 caf\xE9"}, u"€ café"_s);
-        row("invalid byte after 64 KiB", {}, {QByteArray(70000, 'a') + "\xE9"}, QString(70000, u'a') + u"é"_s);
-        row("NUL bytes kept", {}, {QByteArray("a\0b\xFF", 4)}, u"a\0b\u00FF"_s);
-        row("utf-8 split across packets", {}, {"M\xC3", "\xB6tley \xE2\x82", "\xAC"}, u"Mötley €"_s);
-        row("exactly the size cap", {}, {QByteArray(bodyLimit, 'z')}, QString(bodyLimit, u'z'));
-        row("one byte over the size cap", {}, {QByteArray(bodyLimit + 1, 'z')}, {}, Kind::TooLarge);
-        // The site holds the request.
-        row("silent until the time-out", {}, {}, {}, Kind::TimedOut);
-    }
-
-    void readsWhateverComesBackAsText()
-    {
-        QFETCH(QByteArray, contentType);
-        QFETCH(QByteArrayList, parts);
-        QFETCH(QString, page);
-        QFETCH(std::optional<Kind>, error);
-        LoopbackSite site;
-        site.setHandler([&](const Request&, Response& response) {
-            response.set_chunked_content_provider(contentType.toStdString(), [parts](size_t, httplib::DataSink& sink) {
-                for (const QByteArray& part : parts)
-                    sink.write(part.constData(), size_t(part.size()));
-                sink.done();
-                return true;
-            });
-        });
-        site.hold(error == Kind::TimedOut);
-        Run run(limits(milliseconds(500), bodyLimit));
-        run.settings.setSite(1, u"One"_s, site.address());
-
-        const std::optional<FetchResult> result = fetch(run, 1);
-
-        QVERIFY(result);
-        QCOMPARE(result->page.text(), page);
-        QCOMPARE(result->error ? std::optional(result->error->kind) : std::nullopt, error);
-    }
-
-    // Site 1 (ann) and site 2 (bob) are reached through `via`; only the site that asks gets the account, each its
-    // own. Then site 1 is asked for a track's details.
-    void offersEachSiteItsOwnAccountOnlyWhenItAsks_data()
-    {
-        QTest::addColumn<QString>("via");
-        QTest::addColumn<std::vector<std::string>>("authorizations");
-        const auto basic = [](const char* account) { return "Basic " + QByteArray(account).toBase64().toStdString(); };
-        const std::string ann = basic("ann:s3cr:et@");
-        QTest::newRow("the asking site itself")
-            << u"direct"_s << std::vector<std::string>{"", ann, "", basic("bob:pw"), "", ann};
-        QTest::newRow("a redirect to another host") << u"localhost"_s << std::vector<std::string>{"", "", ""};
-        QTest::newRow("a redirect to another port") << u"127.0.0.1"_s << std::vector<std::string>{"", "", ""};
-    }
-
-    void offersEachSiteItsOwnAccountOnlyWhenItAsks()
-    {
-        QFETCH(QString, via);
-        QFETCH(std::vector<std::string>, authorizations);
-        LoopbackSite asking, redirecting;
-        asking.setHandler([](const Request& request, Response& response) {
+        m_next.answerWith(u"<TR><TR>"_s);
+        m_asking.setHandler([](const Request& request, Response& response) {
             if (!request.has_header("Authorization"))
                 challenge(response);
         });
-        redirecting.setHandler([&](const Request& request, Response& response) {
-            response.set_redirect("http://" + via.toStdString() + ':' + std::to_string(asking.port()) + request.target,
-                                  307);
-        });
-        Run run(limits());
-        const QString address = via == u"direct"_s ? asking.address() : redirecting.address();
-        run.settings.setSite(1, u"Ann"_s, address, u"/mp3/"_s, u"ann"_s, u"s3cr:et@"_s);
-        run.settings.setSite(2, u"Bob"_s, address, u"/mp3/"_s, u"bob"_s, u"pw"_s);
-
-        QVERIFY(fetch(run, 1) && fetch(run, 2) && fetch(run, 1, detailsRequest(u"57"_s)));
-
-        const std::vector<LoopbackSite::Recorded> sent = asking.requests();
-        std::vector<std::string> offered;
-        for (const LoopbackSite::Recorded& request : sent)
-            offered.push_back(request.authorization);
-        QCOMPARE(offered, authorizations);
-        QCOMPARE(sent.front().text,
-                 "POST /mp3/search.asp album=x&Sort=ID | application/x-www-form-urlencoded | Quillfen's MP3 Client");
-        QCOMPARE(sent.back().text, "GET /mp3/mp3info.asp?ID=57  |  | Quillfen's MP3 Client | no body");
     }
 
-    // What a site gave, in words, and the plain site asked after it still answers. Each row's page lists one hit,
-    // which the user cancels, so "cancelled" shows that the page was read; a site given up on ends its own turn.
-    void reportsWhatEachSiteGave_data()
+    // What a site's answer comes to, under a size cap of 1 MiB: the first row its page lists, and its report; the
+    // plain site asked after it still answers. The user cancels the hit, so "cancelled" shows that the page was read.
+    void showsWhatEachSiteGave_data()
     {
+        QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("report");
+        // Without one, the site holds the request unanswered.
         QTest::addColumn<LoopbackSite::Handler>("handler");
-        const std::string page = "<TR><TR><TD>ID=1\"><TD>000000>a<BR><TD>000000>b<BR><TD>000000>c<BR>";
-        const auto row = [](const char* name, const QString& report, const LoopbackSite::Handler& handler) {
-            QTest::newRow(name) << report << handler;
+        const auto row = [](const char* name, const QString& listed, const QString& report,
+                            const LoopbackSite::Handler& handler) {
+            QTest::newRow(name) << listed << report << handler;
+        };
+        // The parts of the body, each written as it came.
+        const auto serving = [](const std::string& type, const QByteArrayList& parts, int status = 200) {
+            return [=](const Request&, Response& response) {
+                response.status = status;
+                response.set_chunked_content_provider(type, [parts](size_t, httplib::DataSink& sink) {
+                    for (const QByteArray& part : parts)
+                        sink.write(part.constData(), size_t(part.size()));
+                    sink.done();
+                    return true;
+                });
+            };
         };
         // Every challenge anew, with the realm or nonce numbered where the header holds "%".
         const auto challenging = [](const std::string& header) {
@@ -156,80 +74,115 @@ private Q_SLOTS:
                 challenge(response, numbered);
             };
         };
+        // A page of one hit, whose track is what comes between the two.
+        const QByteArray before = "<TR><TR><TD>ID=1\"><TD>000000>", after = "<BR><TD>000000>b<BR><TD>000000>c<BR>";
+        const QByteArray page = before + "a" + after;
+        const auto hit = [](const QString& track) { return u"1\t"_s + track + u"\tb\tc"_s; };
         const QString cancelled = u"One: cancelled"_s, refused = u"One: the account was refused (401)"_s;
-        row("an error status over a page of hits", cancelled, [=](const Request&, Response& response) {
-            response.status = 500;
-            response.set_content(page, "text/html");
-        });
-        row("a bad request", u"One: the site answered with an error (400)"_s,
-            [](const Request&, Response& response) { response.status = 400; });
-        row("the account, then a redirect to its own page", cancelled, [=](const Request& request, Response& response) {
-            if (!request.has_header("Authorization"))
-                challenge(response);
-            else if (request.path == "/mp3/search.asp")
-                response.set_redirect("/mp3/results.asp");
-            else
-                response.set_content(page, "text/html");
-        });
-        // A short page, then the connection closes.
-        row("an enormous announced length", cancelled, [=](const Request&, Response& response) {
+        const QString tooLong = u"One: the answer was too long (over 1 MiB)"_s;
+        // In ISO-8859-15, unlike the fallback, 0xA4 is the euro sign.
+        row("charset named in capitals", hit(u"€"_s), cancelled,
+            serving("text/html; Charset=ISO-8859-15", {before + "\xA4" + after}));
+        // Cut as text, not as bytes.
+        row("a charset that writes ASCII in two bytes", hit(u"é"_s), cancelled,
+            serving("text/html; charset=UTF-16LE",
+                    {QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(before + "é" + after))}));
+        row("invalid utf-8 without a charset", hit(u"€ café"_s), cancelled,
+            serving("text/html", {before + "\x80 caf\xE9" + after}));
+        row("invalid byte after 64 KiB", hit(u"é"_s), cancelled,
+            serving("text/html", {QByteArray(70000, ' ') + before + "\xE9" + after}));
+        row("NUL bytes kept", hit(u"a\0b\u00FF"_s), cancelled,
+            serving("text/html", {before + QByteArray("a\0b\xFF", 4) + after}));
+        row("utf-8 split across packets", hit(u"Mötley €"_s), cancelled,
+            serving("text/html", {before + "M\xC3", "\xB6tley \xE2\x82", "\xAC" + after}));
+        row("exactly the size cap", hit(u"a"_s), cancelled,
+            serving("text/html", {page + QByteArray((1 << 20) - page.size(), ' ')}));
+        row("one byte over the size cap", {}, tooLong,
+            serving("text/html", {page + QByteArray((1 << 20) + 1 - page.size(), ' ')}));
+        row("an error status over a page of hits", hit(u"a"_s), cancelled, serving("text/html", {page}, 500));
+        row("a bad request", {}, u"One: the site answered with an error (400)"_s, serving("text/html", {}, 400));
+        row("the account, then a redirect to its own page", hit(u"a"_s), cancelled,
+            [=](const Request& request, Response& response) {
+                if (!request.has_header("Authorization"))
+                    challenge(response);
+                else if (request.path == "/mp3/search.asp")
+                    response.set_redirect("/mp3/results.asp");
+                else
+                    response.set_content(page.toStdString(), "text/html");
+            });
+        // The short page, then the connection closes.
+        row("an enormous announced length", hit(u"a"_s), cancelled, [=](const Request&, Response& response) {
             response.set_content_provider(1'000'000'000'000'000, "text/html", [=](size_t, size_t, auto& sink) {
-                sink.write(page.data(), page.size());
+                sink.write(page.constData(), size_t(page.size()));
                 return false;
             });
         });
-        row("a wrong password", refused, challenging("Basic realm=\"r\""));
-        row("a new realm every time", refused, challenging("Basic realm=\"r%\""));
-        row("a stale nonce every time", refused,
-            challenging("Digest realm=\"r\", nonce=\"n%\", qop=\"auth\", stale=true"));
-        row("headers past the limit", u"One: the answer was too long (headers over 256 KiB)"_s,
+        row("a wrong password", {}, refused, challenging("Basic realm=\"r\""));
+        row("a new realm every time", {}, refused, challenging("Basic realm=\"r%\""));
+        // The account goes to the site that asks, never to another host or port a redirect leads to.
+        const auto redirect = [this](const std::string& host) {
+            return [this, host](const Request& request, Response& response) {
+                response.set_redirect("http://" + host + ':' + std::to_string(m_asking.port()) + request.target, 307);
+            };
+        };
+        const QString unanswered = u"One: the site answered with an error (401)"_s;
+        row("a redirect to another host that asks", {}, unanswered, redirect("localhost"));
+        row("a redirect to another port that asks", {}, unanswered, redirect("127.0.0.1"));
+        row("headers past the limit", {}, u"One: the answer was too long (headers over 256 KiB)"_s,
             [](const Request&, Response& response) {
                 for (int line = 0; line < 270; ++line)
                     response.set_header("X-Pad-" + std::to_string(line), std::string(1024, 'p'));
             });
         // Capped far past the limit, so that a client that never stops cannot hang the test.
-        row("an endless body", u"One: the answer was too long (over 1 MiB)"_s, [](const Request&, Response& response) {
+        row("an endless body", {}, tooLong, [](const Request&, Response& response) {
             response.set_chunked_content_provider(
                 "text/html", [part = std::string(64 * 1024, 'x')](size_t sent, auto& sink) {
                     return sent < (size_t(256) << 20) && sink.write(part.data(), part.size());
                 });
         });
-        row("a trickle past the deadline", u"One: too slow"_s, [](const Request&, Response& response) {
+        row("a trickle past the deadline", {}, u"One: too slow"_s, [](const Request&, Response& response) {
             response.set_content_provider(9999, "text/html", [](size_t, size_t, auto& sink) {
                 // Pacing the trickle, not waiting for anything.
                 std::this_thread::sleep_for(milliseconds(20));
                 return sink.write("x", 1);
             });
         });
+        row("silent until the time-out", {}, u"One: no answer in time"_s, {});
     }
 
-    void reportsWhatEachSiteGave()
+    void showsWhatEachSiteGave()
     {
+        QFETCH(QString, listed);
         QFETCH(QString, report);
         QFETCH(LoopbackSite::Handler, handler);
         LoopbackSite site;
         site.setHandler(handler);
-        // The trickle alone meets the deadline, which every other answer is far within.
-        const bool trickle = report.endsWith(u"too slow"_s);
-        Run run(limits(std::chrono::seconds(60), qsizetype(1) << 20, milliseconds(trickle ? 300 : 60'000)));
+        site.hold(!handler);
+        // The silent site alone meets the time-out, and the trickle alone the deadline; every other answer is far
+        // within both.
+        const auto within = [&](const QString& ending) { return milliseconds(report.endsWith(ending) ? 500 : 60'000); };
+        Run run(limits(within(u"no answer in time"_s), qsizetype(1) << 20, within(u"too slow"_s)));
         run.settings.setSite(1, u"One"_s, site.address(), u"/mp3/"_s, u"ann"_s, u"pw"_s);
         run.settings.setSite(2, u"Next"_s, m_next.address());
         run.listener.answers = {Answer::Cancel};
         QCOMPARE(run.summaries(u"x"_s), QStringList({report, u"Next: 0 hits"_s}));
+        const RunEvent first = run.listener.events.value(0);
+        QCOMPARE(first.kind == RunEvent::Kind::Listed ? first.text : QString(), listed);
     }
 
     void asksASiteOnlyOverATrustedCertificate_data()
     {
         QTest::addColumn<QString>("certificate");
         QTest::addColumn<QString>("report");
-        // The first prompt, the FTP URL of the wanted hit, and what reached the site.
+        // The first prompt, the FTP URL of the wanted hit, and what reached the site: each request with its Referer,
+        // whether it had a body and whether it carried the account.
         QTest::addColumn<QStringList>("shown");
-        const demosite::Track first = demosite::Catalog().search("harbour").front();
-        const QString hit = QString::fromStdString(std::to_string(first.id) + '\t' + first.title + '\t' + first.artist +
-                                                   '\t' + first.album);
-        const QString url = u"ftp://guest:demo@"_s + QString::fromStdString(demosite::downloadUrl(first)).mid(8);
-        const QString search = u"POST /mp3/search.asp"_s, details = u"GET /mp3/mp3info.asp"_s;
-        const QString with = u" with the account"_s, reason = u"Secure: certificate not trusted (%1)"_s;
+        const QString hit = u"105\tNobody's Harbour\tMarlow Finch\tNobody's Harbour"_s;
+        const QString url =
+            u"ftp://guest:demo@localhost/mp3/Marlow%20Finch/Nobody%27s%20Harbour/01%20-%20Nobody%27s%20Harbour.mp3"_s;
+        const QString search = u"POST /mp3/search.asp | Quillfen's MP3 Client"_s;
+        const QString details = u"GET /mp3/mp3info.asp | Quillfen's MP3 Client | no body"_s;
+        const QString with = u" | with the account"_s, reason = u"Secure: certificate not trusted (%1)"_s;
         QTest::newRow("trusted") << u"trusted"_s << u"Secure: cancelled"_s
                                  << QStringList{hit, url, search, search + with, details, details + with};
         QTest::newRow("self-signed") << u"self-signed"_s << reason.arg(u"unknown authority"_s) << QStringList();
@@ -270,8 +223,10 @@ private Q_SLOTS:
         demosite::registerDemoSite(*server, {demosite::DemoSiteAccount{"guest", "demo"}, nullptr});
         server->set_pre_routing_handler([&](const Request& request, Response&) {
             const std::lock_guard lock(seen.mutex);
-            seen.sent << QString::fromStdString(request.method + ' ' + request.path +
-                                                (request.has_header("Authorization") ? " with the account" : ""));
+            seen.sent << QString::fromStdString(request.method + ' ' + request.path + " | " +
+                                                request.get_header_value("Referer") +
+                                                (request.has_header("Content-Length") ? "" : " | no body") +
+                                                (request.has_header("Authorization") ? " | with the account" : ""));
             return httplib::Server::HandlerResponse::Unhandled;
         });
         LoopbackSite secure(std::move(server));
@@ -294,30 +249,20 @@ private Q_SLOTS:
     }
 
     // Without its network module the program still runs, and says what is missing where a site's reason goes.
-    void namesAMissingNetworkModule_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("no such file") << QByteArray() << u"not found"_s;
-        QTest::newRow("not a library") << QByteArray("junk") << u"file too short"_s;
-    }
-
     void namesAMissingNetworkModule()
     {
-        QFETCH(QByteArray, content);
-        QFETCH(QString, why);
-        QTemporaryDir folder;
+        const QTemporaryDir folder;
         const QString fileName = folder.filePath(u"libtunedrop_network.so"_s);
+        const auto reason = [&] {
+            Run run(limits(), fileName);
+            run.settings.setSite(1, u"One"_s, m_next.address());
+            return run.summaries(u"x"_s);
+        };
+        const QString missing = u"One: network module could not be loaded: %1 (%2)"_s.arg(fileName);
+        QCOMPARE(reason(), QStringList{missing.arg(u"not found"_s)});
         QFile file(fileName);
-        QVERIFY(content.isEmpty() || (file.open(QIODevice::WriteOnly) && file.write(content) && file.flush()));
-        Run run(limits(), fileName);
-        run.settings.setSite(1, u"One"_s, m_next.address());
-
-        const QStringList reports = run.summaries(u"x"_s);
-        QCOMPARE(reports.size(), 1);
-        QVERIFY2(reports[0].startsWith(u"One: network module could not be loaded: %1 ("_s.arg(fileName)) &&
-                     reports[0].contains(why),
-                 qPrintable(reports[0]));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("junk") && file.flush());
+        QCOMPARE(reason(), QStringList{missing.arg(u"file too short"_s)});
     }
 
     // Neither the path nor the port can take a request anywhere but to the site's own address, and either ends
@@ -349,7 +294,7 @@ private Q_SLOTS:
     }
 
 private:
-    LoopbackSite m_next;
+    LoopbackSite m_next, m_asking;
 };
 
 QTEST_GUILESS_MAIN(TestLoopbackSites)

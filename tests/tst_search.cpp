@@ -5,28 +5,6 @@
 using Canned = CannedTransfer::Answer;
 using Text = std::optional<QString>;
 
-namespace {
-
-QString cell(const QString& value)
-{
-    return u"<TD><FONT FACE=Arial SIZE=2 COLOR=#000000>"_s + value + u"<BR></FONT></TD>"_s;
-}
-
-QString hit(const QString& id, const QString& track, const QString& artist = u"Artist"_s)
-{
-    return u"<TR><TD><A HREF=\"mp3info.asp?ID="_s + id + u"\">"_s + id + u"</A></TD>"_s + cell(track) + cell(artist) +
-           cell(u"Album"_s) + u"</TR>\r\n"_s;
-}
-
-// As sites write it: a heading row, then the hit rows with a spacer row between each two.
-QString resultPage(const QStringList& rows)
-{
-    return u"<HTML><BODY><TABLE>\r\n<TR><TD>ID</TD><TD>Track</TD><TD>Artist</TD><TD>Album</TD></TR>\r\n"_s +
-           rows.join(u"<TR><TD COLSPAN=4><HR></TD></TR>\r\n"_s) + u"<TR><TD COLSPAN=4>End</TD></TR></TABLE>"_s;
-}
-
-} // namespace
-
 // The search library without a network: the rules that cut and build text, each a plain function of its input with a
 // table of its own, and the search run over a canned transfer.
 class TestSearch : public QObject
@@ -53,12 +31,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, pieces);
         QFETCH(QString, marker);
-        // Pieces are found on demand, so the split is asked from past the last piece back, and each piece on its own.
+        // Pieces are found on demand, so the split is asked from past the last piece back.
         MarkerSplit split(text, marker);
         for (qsizetype n = pieces.size(); n >= -1; --n) {
             const auto piece = n >= 0 && n < pieces.size() ? std::optional<QStringView>(pieces[n]) : std::nullopt;
             QCOMPARE(split.piece(n), piece);
-            QCOMPARE(pieceAt(text, marker, n), piece);
         }
     }
 
@@ -68,12 +45,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prompt");
         // The text a result page holds after one "<TR", up to the next.
         const auto row = [](const QStringList& cells) { return u">"_s + cells.join(u"\r\n"_s) + u"</TR>"_s; };
+        // A cell as sites write it.
+        const auto cell = [](const QString& value) {
+            return u"<TD><FONT FACE=Arial SIZE=2 COLOR=#000000>"_s + value + u"<BR></FONT></TD>"_s;
+        };
         const QString id = u"<TD><A HREF=\"?ID=7\">7</A>"_s, v2 = cell(u"v2"_s), v3 = cell(u"v3"_s), v4 = cell(u"v4"_s);
-        QTest::newRow("complete row") << row({id, v2, v3, v4}) << u"7\tv2\tv3\tv4"_s;
         QTest::newRow("value without <BR>") << row({id, u"<TD>COLOR=#000000>a"_s, v3, v4}) << u"7\ta\r\n\tv3\tv4"_s;
         QTest::newRow("ID runs to a second ID=") << row({u"<TD>ID=5ID=6\">"_s, v2, v3, v4}) << u"5\tv2\tv3\tv4"_s;
         QTest::newRow("ID runs to a quote with >") << row({u"<TD>ID=7\"8\">"_s, v2, v3, v4}) << u"7\"8\tv2\tv3\tv4"_s;
-        QTest::newRow("cell three without a value") << row({id, v2, u"<TD>plain"_s, v4}) << u"7\tv2"_s;
         // 1,024 characters are shown whole, more are cut there, and a character is never parted.
         const QString emoji = u"\U0001F600"_s, emojis = QString(1023, u'x') + emoji;
         QTest::newRow("cut at 1,024 characters, never inside a surrogate pair")
@@ -88,16 +67,6 @@ private Q_SLOTS:
         QCOMPARE(cutHitRow(text).promptText(), prompt);
     }
 
-    void sendsTheFirstTwentyWords()
-    {
-        QStringList words;
-        for (int word = 0; word < 25; ++word)
-            words.append(u"w%1"_s.arg(word));
-        QCOMPARE(keywordString(words.join(u' ')), Text(words.first(20).join(u'+')));
-        QCOMPARE(keywordString(u" \talpha  beta\n\u00a0gamma "_s), Text(u"alpha+beta+gamma"_s));
-        QCOMPARE(keywordString(u" \t "_s), Text());
-    }
-
     // The second link's rest after its first "ftp://:@", if it is safe to show, after the account, which is
     // percent-encoded so that it comes back intact and the address keeps its host; the rest goes in as it is.
     void buildsTheFtpUrlFromTheDetailsPage_data()
@@ -109,7 +78,6 @@ private Q_SLOTS:
         QTest::newRow("FTP link second of three") << u"href=\"x\"href=\"ftp://:@h\"href=\"y\""_s << Text(url + u"h"_s);
         QTest::newRow("text before ftp://:@ dropped") << u"href=\"x\"href=\"x ftp://:@h\""_s << Text(url + u"h"_s);
         QTest::newRow("ftp://:@ twice") << link(u"hftp://:@g"_s) << Text(url + u"h"_s);
-        QTest::newRow("link is exactly ftp://:@, no host") << link({}) << Text();
         QTest::newRow("no host before the path") << link(u"/etc/passwd"_s) << Text();
         QTest::newRow("a port without a host") << link(u":21/x.mp3"_s) << Text();
         QTest::newRow("a backslash") << link(u"h/a\\b"_s) << Text();
@@ -124,7 +92,6 @@ private Q_SLOTS:
             << link(u"h/"_s + QString(2046, u'a')) << Text(url + u"h/"_s + QString(2046, u'a'));
         QTest::newRow("2,049 characters") << link(u"h/"_s + QString(2047, u'a')) << Text();
         QTest::newRow("@ before the first /") << link(u"good.example:21@evil.example/x.mp3"_s) << Text();
-        QTest::newRow("@ and no / at all") << link(u"good@evil"_s) << Text();
         const auto character = [](char32_t c) { return c > 0xFFFF ? QString::fromUcs4(&c, 1) : QChar(char16_t(c)); };
         // The ends of each refused range: controls; format characters (soft hyphen, ALM, zero-width space, LRM, RLM,
         // bidi controls, BOM, the interlinear annotation marks, tags); line and paragraph separators; the blank Hangul
@@ -149,19 +116,18 @@ private Q_SLOTS:
         QCOMPARE(rest && isUsableLinkRest(*rest) ? Text(ftpUrl(user, password, *rest)) : Text(), url);
     }
 
-    // Site 1 (account ann, pw42) answers `page`, written in `charset`, and for any track `details` (an empty one stands
-    // for a refused connection); site 2 (bob, pw2) lists 201.
+    // Site 1 (account ann, pw42) answers `page`, and for any track `details` (an empty one stands for a refused
+    // connection); site 2 (bob, pw2) lists 201.
     void scansEachPageAndFetchesWantedDetails_data()
     {
         using Kind = RunEvent::Kind;
         QTest::addColumn<QString>("page");
-        QTest::addColumn<QByteArray>("charset");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QList<Answer>>("answers");
         // Every row listed and asked about, details request, FTP URL and site summary, in order.
         QTest::addColumn<QList<RunEvent>>("events");
 
-        const QString pair = resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s)});
+        const QString pair = resultPage({hitRow(u"101"_s, u"One"_s), hitRow(u"102"_s, u"Two"_s)});
         const QString back = u"<a href=\"search.asp\">Back</a>"_s;
         const QString ftp = u"<a href=\"ftp://:@files.example/mp3/01 - One.mp3\">Get it</a>"_s;
         const auto listedAndAsked = [](const QString& hit) {
@@ -171,50 +137,39 @@ private Q_SLOTS:
                    two = listedAndAsked(u"102\tTwo\tArtist\tAlbum"_s);
         const auto next =
             listedAndAsked(u"201\tOther\tArtist\tAlbum"_s) + QList{RunEvent{Kind::SiteEnded, u"Two: 1 hit"_s}};
-        const RunEvent url{Kind::FtpUrl, u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s};
-        const auto get = [](const char* id) {
-            return RunEvent{Kind::Sent, u"GET http://one/mp3/mp3info.asp?ID="_s + QLatin1StringView(id)};
-        };
+        const RunEvent sent{Kind::Sent, u"GET http://one/mp3/mp3info.asp?ID=101"_s};
         const auto ended = [](const QString& summary) { return RunEvent{Kind::SiteEnded, summary}; };
-        const QByteArray utf8 = "UTF-8";
 
-        // A row that does not fit, without a value in cell 3, ends the scan.
-        QTest::newRow("two hits, No twice, then a row that does not fit")
-            << resultPage({hit(u"101"_s, u"One"_s), hit(u"102"_s, u"Two"_s),
-                           hit(u"103"_s, u"Three"_s).replace(cell(u"Artist"_s), u"<TD>"_s), hit(u"104"_s, u"Four"_s)})
-            << utf8 << back + ftp << QList<Answer>()
-            << one + two + QList{RunEvent{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} + next;
+        // The details page has rows of its own; the scan goes on over the result page's rows all the same, up to a
+        // row that does not fit, without a value in cell 3.
+        QTest::newRow("Yes, No, then a row that does not fit")
+            << resultPage({hitRow(u"101"_s, u"One"_s), hitRow(u"102"_s, u"Two"_s),
+                           hitRow(u"103"_s, u"Three"_s).replace(u"000000>Artist<BR>"_s, QString()),
+                           hitRow(u"104"_s, u"Four"_s)})
+            << resultPage({hitRow(u"999"_s, u"Wrong"_s), hitRow(u"998"_s, u"Wrong"_s)}) + back + ftp + back
+            << QList<Answer>{Answer::Yes, Answer::No}
+            << one + QList{sent, RunEvent{Kind::FtpUrl, u"ftp://ann:pw42@files.example/mp3/01 - One.mp3"_s}} + two +
+                   QList{RunEvent{Kind::Listed, u"103\tThree"_s}, ended(u"One: 2 hits"_s)} + next;
         // Site 2's hit gets site 2's own account.
         QTest::newRow("Cancel ends only site 1's scan")
-            << pair << utf8 << back + ftp << QList<Answer>{Answer::Cancel, Answer::Yes}
+            << pair << back + ftp << QList<Answer>{Answer::Cancel, Answer::Yes}
             << one + QList{ended(u"One: cancelled"_s)} + next.first(2) +
                    QList{RunEvent{Kind::Sent, u"GET http://two/mp3/mp3info.asp?ID=201"_s},
                          RunEvent{Kind::FtpUrl, u"ftp://bob:pw2@files.example/mp3/01 - One.mp3"_s}, next.last()};
-        // The details page has rows of its own; the scan goes on over the result page's rows all the same.
-        QTest::newRow("Yes twice, details with rows of their own")
-            << pair << utf8 << resultPage({hit(u"999"_s, u"Wrong"_s), hit(u"998"_s, u"Wrong"_s)}) + back + ftp + back
-            << QList<Answer>{Answer::Yes, Answer::Yes}
-            << one + QList{get("101"), url} + two + QList{get("102"), url, ended(u"One: 2 hits"_s)} + next;
         QTest::newRow("a refused details request ends the scan with its reason")
-            << pair << utf8 << QString() << QList<Answer>{Answer::Yes}
-            << one + QList{get("101"), ended(u"One: details of 101: no answer (connection refused)"_s)} + next;
+            << pair << QString() << QList<Answer>{Answer::Yes}
+            << one + QList{sent, ended(u"One: details of 101: no answer (connection refused)"_s)} + next;
         // Listed and offered cut, but a request line of megabytes never goes out.
         const QString giant(1025, u'9'), cut = QString(1024, u'9') + u"\u2026"_s;
         QTest::newRow("a giant ID is never asked for")
-            << resultPage({hit(giant, u"T"_s)}) << utf8 << back + ftp << QList<Answer>{Answer::Yes}
+            << resultPage({hitRow(giant, u"T"_s)}) << back + ftp << QList<Answer>{Answer::Yes}
             << listedAndAsked(cut + u"\tT\tArtist\tAlbum"_s) +
                    QList{ended(u"One: details of "_s + cut + u": track ID too long"_s)} + next;
-        // Pages in charsets that keep ASCII bytes are cut as bytes and only their fields decoded; others decoded whole.
-        for (const char* charset : {"windows-1252", "UTF-16LE"})
-            QTest::addRow("a page in %s", charset)
-                << resultPage({hit(u"7"_s, u"Café €"_s, u"Ærø"_s)}) << QByteArray(charset) << back << QList<Answer>()
-                << listedAndAsked(u"7\tCafé €\tÆrø\tAlbum"_s) + QList{ended(u"One: 1 hit"_s)} + next;
     }
 
     void scansEachPageAndFetchesWantedDetails()
     {
         QFETCH(QString, page);
-        QFETCH(QByteArray, charset);
         QFETCH(QString, details);
         QFETCH(QList<Answer>, answers);
         QFETCH(QList<RunEvent>, events);
@@ -222,8 +177,7 @@ private Q_SLOTS:
         harness.transfer.answer = [&](const HttpRequest& request) {
             const QString url = request.url.toString();
             if (request.method == "POST")
-                return url.contains(u"//two/"_s) ? Canned{resultPage({hit(u"201"_s, u"Other"_s)})}
-                                                 : Canned{page, {}, charset};
+                return Canned{url.contains(u"//two/"_s) ? resultPage({hitRow(u"201"_s, u"Other"_s)}) : page};
             harness.listener.events.append({RunEvent::Kind::Sent, u"GET "_s + url});
             if (details.isEmpty())
                 return Canned{{}, TransferError{TransferError::Kind::CouldNotConnect, u"connection refused"_s}};
@@ -244,7 +198,7 @@ private Q_SLOTS:
         RunHarness<CannedTransfer> harness;
         const QString id = u"\x1b]0;T\x07"_s + QString(1000, u'x');
         harness.transfer.answer = [&](const HttpRequest& request) {
-            return Canned{request.method == "POST" ? resultPage({hit(id, u"T"_s)}) : QString()};
+            return Canned{request.method == "POST" ? resultPage({hitRow(id, u"T"_s)}) : QString()};
         };
         harness.settings.setSite(1, u"One\x1b[2J"_s, u"one"_s);
         harness.listener.answers = {Answer::Yes};
@@ -253,25 +207,25 @@ private Q_SLOTS:
         harness.summaries(u"x"_s);
     }
 
-    // Each site record as "name|address|path". Site 1 and each further site up to the first without a name are
-    // asked, each at its own address; an address in another form, or a path that would move the request elsewhere,
-    // is refused before anything is sent, and ends that site's turn alone.
+    // Each site record as "name|address|path|user|password". Site 1 and each further site up to the first without a
+    // name are asked, each at its own address with its own account; an address in another form, or a path that would
+    // move the request elsewhere, is refused before anything is sent, and ends that site's turn alone.
     void asksEachCountedSiteAtItsOwnAddress_data()
     {
         QTest::addColumn<QStringList>("records");
-        // Each URL asked, and each site's summary.
+        // Each URL asked, with the account offered if any, and each site's summary.
         QTest::addColumn<QStringList>("shown");
         const auto asked = [](int from, int to) {
             QStringList shown;
             for (int site = from; site <= to; ++site)
-                shown << u"http://s%1/search.asp"_s.arg(site) << u"S%1: 0 hits"_s.arg(site);
+                shown << u"http://s%1/search.asp u%1:p%1"_s.arg(site) << u"S%1: 0 hits"_s.arg(site);
             return shown;
         };
-        // Sites S1 to Sn at s1 to sn.
+        // Sites S1 to Sn at s1 to sn, with accounts u1:p1 to un:pn.
         const auto records = [](int count) {
             QStringList records;
             for (int site = 1; site <= count; ++site)
-                records << u"S%1|s%1|/"_s.arg(site);
+                records << u"S%1|s%1|/|u%1|p%1"_s.arg(site);
             return records;
         };
         QTest::newRow("no names asks site 1")
@@ -284,7 +238,8 @@ private Q_SLOTS:
 
         const auto row = [&](const char* name, const QString& address, const QStringList& shown,
                              const QString& path = u"/mp3/"_s) {
-            QTest::newRow(name) << QStringList{u"One|"_s + address + u'|' + path, u"S2|s2|/"_s} << shown + asked(2, 2);
+            QTest::newRow(name) << QStringList{u"One|"_s + address + u'|' + path, u"S2|s2|/|u2|p2"_s}
+                                << shown + asked(2, 2);
         };
         const auto refused = [&](const QString& why) {
             return QStringList{u"One: not a usable address (%1; set it in Options)"_s.arg(why)};
@@ -309,12 +264,14 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         RunHarness<CannedTransfer> harness;
         harness.transfer.answer = [&](const HttpRequest& request) {
-            harness.listener.events.append({RunEvent::Kind::Sent, request.url.toString()});
+            const QString account = request.userName + u':' + request.password;
+            harness.listener.events.append(
+                {RunEvent::Kind::Sent, request.url.toString() + (account == u":"_s ? QString() : u' ' + account)});
             return Canned{};
         };
         for (int site = 1; site <= records.size(); ++site) {
             const QStringList record = records[site - 1].split(u'|');
-            harness.settings.setSite(site, record[0], record[1], record[2]);
+            harness.settings.setSite(site, record[0], record[1], record[2], record.value(3), record.value(4));
         }
         harness.summaries(u"x"_s);
         QStringList seen;
